@@ -1,0 +1,7 @@
+#include "app/startup.h"
+
+namespace app {
+
+int runVaro() { return 1; }
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// The system clock, local time, with hundredths of a second.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+struct ClockTime {
+    int year = 1980;  // full year
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+ClockTime now();
+// Tests fix the clock; nullopt gives the real one back.
+void setFixedClock(std::optional<ClockTime> fixed);
+
+uint16_t dosDate(const ClockTime& t);  // (year-1980)*512 + month*32 + day
+uint16_t dosTime(const ClockTime& t);  // hour*2048 + minute*32 + second/2
+
+// Milliseconds from a monotonic clock, for pacing screen updates.
+int64_t monotonicMs();
+
+}  // namespace platform

@@ -1,0 +1,295 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+namespace {
+
+const char* fopenMode(OpenMode mode) {
+    // "e": the descriptor is not handed to the programs VARO runs.
+    switch (mode) {
+        case OpenMode::Read: return "rbe";
+        case OpenMode::Update: return "r+be";
+        case OpenMode::Create: return "w+be";
+        case OpenMode::CreateNew: return "w+be";
+    }
+    return "rbe";
+}
+
+std::FILE* openCreateNew(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return file;
+}
+
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file a symbolic link names is the one replaced; the link stays.
+std::string replacementTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      failed_(std::exchange(other.failed_, false)),
+      lastOp_(std::exchange(other.lastOp_, LastOp::None)) {}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        file_ = std::exchange(other.file_, nullptr);
+        failed_ = std::exchange(other.failed_, false);
+        lastOp_ = std::exchange(other.lastOp_, LastOp::None);
+    }
+    return *this;
+}
+
+BinaryFile::~BinaryFile() { close(); }
+
+bool BinaryFile::open(const std::string& path, OpenMode mode) {
+    close();
+    failed_ = false;
+    lastOp_ = LastOp::None;
+    std::FILE* file =
+        mode == OpenMode::CreateNew ? openCreateNew(path) : std::fopen(path.c_str(), fopenMode(mode));
+    if (file == nullptr) return false;
+    // fopen lets a directory be opened for reading; DOS never did.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool BinaryFile::close() {
+    if (file_ == nullptr) return true;
+    bool ok = std::fflush(file_) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    return ok && !failed_;
+}
+
+// C streams need a flush or seek between writing and reading; callers need not care.
+void BinaryFile::switchTo(LastOp op) {
+    if (lastOp_ != LastOp::None && lastOp_ != op) std::fseek(file_, 0, SEEK_CUR);
+    lastOp_ = op;
+}
+
+bool BinaryFile::readPiece(std::string& piece, std::size_t maxBytes) {
+    piece.clear();
+    if (file_ == nullptr) return false;
+    switchTo(LastOp::Reading);
+    if (maxBytes == 0) maxBytes = 1;
+    while (piece.size() < maxBytes) {
+        int c = getc_unlocked(file_);
+        if (c == EOF) break;
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    return !piece.empty();
+}
+
+bool BinaryFile::readLine(std::string& line) { return readPiece(line, SIZE_MAX); }
+
+std::size_t BinaryFile::read(void* buffer, std::size_t count) {
+    if (file_ == nullptr) return 0;
+    switchTo(LastOp::Reading);
+    return std::fread(buffer, 1, count, file_);
+}
+
+std::vector<uint8_t> BinaryFile::readAll() {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        std::size_t n = read(chunk, sizeof chunk);
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) break;
+    }
+    return bytes;
+}
+
+bool BinaryFile::write(const void* data, std::size_t count) {
+    if (file_ == nullptr) return false;
+    switchTo(LastOp::Writing);
+    if (std::fwrite(data, 1, count, file_) != count) failed_ = true;
+    return !failed_;
+}
+
+bool BinaryFile::writeWord(uint16_t value) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    return write(bytes, 2);
+}
+
+uint16_t BinaryFile::readWord(bool* ok) {
+    uint8_t bytes[2] = {0, 0};
+    const bool complete = read(bytes, 2) == 2;
+    if (ok != nullptr) *ok = complete;
+    return complete ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+}
+
+bool BinaryFile::seek(int64_t offset) {
+    if (file_ == nullptr || offset < 0) return false;
+    lastOp_ = LastOp::None;
+    return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+int64_t BinaryFile::tell() {
+    if (file_ == nullptr) return -1;
+    return static_cast<int64_t>(ftello(file_));
+}
+
+int64_t BinaryFile::length() {
+    if (file_ == nullptr) return -1;
+    // Written data may still sit in the buffer; the stream's own end counts.
+    const off_t here = ftello(file_);
+    if (here < 0 || fseeko(file_, 0, SEEK_END) != 0) return -1;
+    const off_t end = ftello(file_);
+    fseeko(file_, here, SEEK_SET);
+    lastOp_ = LastOp::None;
+    return static_cast<int64_t>(end);
+}
+
+bool BinaryFile::truncateHere() {
+    if (file_ == nullptr) return false;
+    if (std::fflush(file_) != 0) {
+        failed_ = true;
+        return false;
+    }
+    const off_t here = ftello(file_);
+    lastOp_ = LastOp::None;
+    return here >= 0 && ftruncate(fileno(file_), here) == 0;
+}
+
+bool BinaryFile::atEnd() {
+    if (file_ == nullptr) return true;
+    switchTo(LastOp::Reading);
+    int c = getc_unlocked(file_);
+    if (c == EOF) return true;
+    ungetc(c, file_);
+    return false;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool renameFile(const std::string& from, const std::string& to) {
+    // As on DOS an existing name is never overwritten, and the check and the
+    // rename are one step, so no other program's new file can be lost.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+    if (errno == EEXIST || fileExists(to)) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    BinaryFile file;
+    if (!file.open(path, OpenMode::Read)) return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string target = replacementTarget(path);
+    struct stat old {};
+    const bool existed = stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
+
+    std::string temp = target + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const mode_t mode = existed ? (old.st_mode & 07777) : newFileMode();
+    bool ok = fchmod(fd, mode) == 0 && writeAllTo(fd, bytes) && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the new name itself survive a crash.
+    int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool fileDosStamp(const std::string& path, DosStamp& stamp) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    tm local{};
+    if (localtime_r(&info.st_mtime, &local) == nullptr) return false;
+    ClockTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    stamp.date = dosDate(t);
+    stamp.time = dosTime(t);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Binary files, as the program's formats need them: pieces of lines, seek,
+// tell, length, truncate. Failures are reported by results, never thrown.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class OpenMode {
+    Read,       // existing file, read only
+    Update,     // existing file, read and write, no truncation
+    Create,     // create or truncate, read and write
+    CreateNew,  // create, fail if the name exists (never overwrites)
+};
+
+class BinaryFile {
+public:
+    BinaryFile() = default;
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+    ~BinaryFile();
+
+    // Opening a directory fails.
+    bool open(const std::string& path, OpenMode mode);
+    bool isOpen() const { return file_ != nullptr; }
+    // False when buffered data could not be written or any write failed.
+    bool close();
+
+    // The line-piece reader: the bytes up to and including the next line
+    // feed, at most maxBytes. Returns false only when nothing at all was
+    // left to read (that read still counts as a read). maxBytes 0 counts as 1.
+    bool readPiece(std::string& piece, std::size_t maxBytes);
+    // As readPiece without a byte limit.
+    bool readLine(std::string& line);
+    // Reads up to count bytes; returns how many were read.
+    std::size_t read(void* buffer, std::size_t count);
+    // The rest of the file from the current position.
+    std::vector<uint8_t> readAll();
+
+    bool write(const void* data, std::size_t count);
+    bool write(std::string_view text) { return write(text.data(), text.size()); }
+    bool writeWord(uint16_t value);  // little-endian
+    uint16_t readWord(bool* ok = nullptr);
+
+    bool seek(int64_t offset);
+    int64_t tell();
+    int64_t length();
+    bool truncateHere();  // cuts the file at the current position
+    bool atEnd();
+    // A write error was seen since the file was opened.
+    bool failed() const { return failed_; }
+
+private:
+    enum class LastOp { None, Reading, Writing };
+    void switchTo(LastOp op);
+
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+    LastOp lastOp_ = LastOp::None;
+};
+
+// Something of that name is there (a file, a directory, even a dangling link).
+bool fileExists(const std::string& path);
+// Follows symbolic links.
+bool isDirectory(const std::string& path);
+bool removeFile(const std::string& path);
+// Fails when `to` exists, as on DOS: nothing is overwritten. A caller that
+// means to replace a file removes it first.
+bool renameFile(const std::string& from, const std::string& to);
+// Reads the whole file; false when it cannot be opened.
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Writes a new file beside `path` and renames it over it, so that a failure
+// leaves the old file untouched. The old file's permission bits are kept;
+// when `path` is a symbolic link, the file it names is replaced.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// DOS packed date and time words of a file's modification time, local time.
+struct DosStamp {
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+bool fileDosStamp(const std::string& path, DosStamp& stamp);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Running child programs: never through a shell unless running a command
+// line through the interpreter is the job.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RunStatus { Ok, NotFound, NoMemory, OtherError };
+
+struct RunResult {
+    RunStatus status = RunStatus::Ok;
+    int error = 0;     // errno of a failed start
+    int exitCode = 0;  // of a program that ran
+};
+
+// Runs argv[0] (searched along PATH when it has no '/') with the further
+// words as its arguments, and waits for it.
+RunResult runProgram(const std::vector<std::string>& argv);
+
+// COMSPEC, else SHELL, else /bin/sh.
+std::string interpreterPath();
+// interpreter "-c" command.
+RunResult runCommand(const std::string& command);
+// The interpreter with no arguments.
+RunResult runInteractiveShell();
+
+}  // namespace platform

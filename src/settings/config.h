@@ -1,0 +1,76 @@
+// The one settings record of the program, read from and written to the
+// settings file. Texts are CP437 bytes; their capacities are the widths the
+// setup editor allows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace settings {
+
+// The attribute word of the stored-message format, carried by every request.
+using StatusFlags = uint16_t;
+constexpr StatusFlags kFlagPrivate = 0x0001;
+constexpr StatusFlags kFlagCrash = 0x0002;
+constexpr StatusFlags kFlagKillSent = 0x0080;
+constexpr StatusFlags kFlagLocal = 0x0100;
+constexpr StatusFlags kFlagHold = 0x0200;
+constexpr StatusFlags kFlagDirect = 0x0400;
+constexpr StatusFlags kFlagFileRequest = 0x0800;
+constexpr StatusFlags kDefaultStatusFlags = 0x0983;
+
+constexpr std::size_t kSysopNameCap = 35;
+constexpr std::size_t kAddressCap = 19;
+constexpr std::size_t kPathCap = 51;
+constexpr std::size_t kListPathCap = 50;
+constexpr std::size_t kAliasCap = 8;
+constexpr std::size_t kPackerCap = 48;
+constexpr std::size_t kMailerTypeCap = 24;
+constexpr std::size_t kSwapPathCap = 35;
+constexpr std::size_t kRescanCommandCap = 42;
+
+constexpr int kFilelistSlots = 10;
+constexpr int kPackerSlots = 6;  // ARC, ZIP, ZOO, LZH, PAK, ARJ
+
+struct FilelistSlot {
+    std::string path;   // a filelist, possibly an archive; empty: unused
+    std::string alias;  // short name shown in list choices
+};
+
+struct PackerSlot {
+    std::string command;  // unpacker program and options; empty: none
+};
+
+struct Config {
+    std::string sysopName;
+    std::string ownAddress;
+    std::string netmailPath;
+    std::string systemPath;
+    std::string userlistPath;
+    int16_t baudRate = 0;
+    StatusFlags statusFlags = kDefaultStatusFlags;
+    uint8_t rescanEnabled = 1;
+    uint8_t thanksEnabled = 1;
+    uint16_t userlistStamp = 0;
+    std::array<uint8_t, 4> reservedBytes{};
+    std::array<FilelistSlot, kFilelistSlots> filelists;
+    std::array<PackerSlot, kPackerSlots> packers;
+    std::string mailerType;
+    uint8_t swapEnabled = 0;
+    uint8_t useEms = 0;
+    std::string swapPath = "/";
+    std::string rescanCommand;
+};
+
+// The process-wide settings.
+Config& config();
+// Back to the defaults before reading (the built-in name and address
+// included): for start-up and for tests.
+void resetConfig();
+
+// The built-in defaults of the operator's name and address.
+extern const char* const kBuiltInSysopName;
+extern const char* const kBuiltInAddress;
+
+}  // namespace settings

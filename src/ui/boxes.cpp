@@ -1,0 +1,71 @@
+#include "ui/boxes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/speaker.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kErrorTitle = "[ ERROR ]";
+
+void showBox(std::string_view line1, std::string_view line2, bool error) {
+    int lines = line2.empty() && !error ? 1 : 2;
+    int width = static_cast<int>(std::max(line1.size(), line2.size()));
+    if (error) width = std::max(width, static_cast<int>(std::string_view(kErrorTitle).size()) + 2);
+    WindowId box = openWindow(kBoxRow, kBoxCol, kBoxRow + lines + 1, kBoxCol + width + 3,
+                              WindowFrame{kFrameDoubleTop, kAttrErrorBox, kAttrErrorBox, false});
+    if (error) setTitle(kErrorTitle, Align::Centre, kAttrErrorBox);
+    printAt(0, 1, kAttrErrorBox, line1);
+    if (lines == 2) printAt(1, 1, kAttrErrorBox, line2);
+    showCursor(false);
+    if (error) platform::beep();
+    readKey();
+    closeWindow(box);
+}
+
+}  // namespace
+
+void errorBox(std::string_view line1, std::string_view line2) { showBox(line1, line2, true); }
+
+void messageBox(std::string_view line1, std::string_view line2) { showBox(line1, line2, false); }
+
+bool askYesNo(std::string_view question, bool defaultYes) {
+    print(question);
+    placeCursor();
+    bool answer = false;
+    for (;;) {
+        Key k = readKey();
+        if (k == 'Y' || k == 'y') {
+            answer = true;
+        } else if (k == 'N' || k == 'n' || k == key::kEsc) {
+            answer = false;
+        } else if (k == key::kEnter) {
+            answer = defaultYes;
+        } else {
+            continue;
+        }
+        break;
+    }
+    print(answer ? "Y" : "N");
+    showCursor(false);
+    return answer;
+}
+
+bool questionBox(std::string_view question, bool defaultYes, const QuestionBox& box) {
+    int height = std::max(box.height, 3);
+    WindowId id = openWindow(box.row, box.col, box.row + height - 1,
+                             box.col + static_cast<int>(question.size()) + 4,
+                             WindowFrame{box.frameStyle, box.attr, box.attr, box.shadow});
+    gotoRC((height - 2 - 1) / 2, 1);
+    bool answer = askYesNo(question, defaultYes);
+    closeWindow(id);
+    return answer;
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+// The kit's standard boxes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ui {
+
+constexpr uint8_t kAttrErrorBox = 0x4F;
+constexpr int kBoxRow = 8;
+constexpr int kBoxCol = 15;
+
+// Two lines in a frame-style-3 box at row 8, column 15, 0x4F, titled
+// "[ ERROR ]"; beeps, waits for any key, closes.
+void errorBox(std::string_view line1, std::string_view line2);
+// The same without title and beep. An empty second line leaves a one-line box.
+void messageBox(std::string_view line1, std::string_view line2);
+
+// Asks at the active window's cursor; the question ends in "[Y,n] " or
+// "[y,N] ". Y or N answer; Enter gives the default (the capital letter);
+// Esc is no.
+bool askYesNo(std::string_view question, bool defaultYes);
+
+struct QuestionBox {
+    int row = kBoxRow;
+    int col = kBoxCol;
+    int frameStyle = 3;
+    uint8_t attr = 0x70;
+    bool shadow = false;
+    int height = 3;  // rows of the box, frame included
+};
+// Asks in a box of its own, closed after the answer.
+bool questionBox(std::string_view question, bool defaultYes, const QuestionBox& box);
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+// Input fields and forms. A field edits the caller's buffer from its current
+// value; a form is a set of fields processed together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+struct Field {
+    int row = 0;  // inside the active window
+    int col = 0;
+    std::string* value = nullptr;
+    int width = 0;  // the length of the field's mask of '?'
+    bool upperCase = false;
+    // Called with the text when the field is left; false keeps the operator
+    // in the field (the function shows its own message).
+    std::function<bool(std::string&)> validate;
+};
+
+// The width of a mask such as "???????".
+int maskWidth(std::string_view mask);
+
+struct FormColours {
+    uint8_t field = 0x03;
+    uint8_t active = 0x21;
+};
+
+enum class FormEnd { Accepted, Escaped };
+
+// Left, Right, Home, End, Backspace, Del and Ins edit; Tab, Shift-Tab, Up,
+// Down and Enter move between fields; Enter on the last field and
+// Ctrl-Enter (Ctrl-J, F10) accept; Esc restores every field and leaves.
+FormEnd runForm(std::vector<Field> fields, FormColours colours = {});
+FormEnd editField(Field field, FormColours colours = {});
+
+// Draws the fields with their values, without editing.
+void drawFields(const std::vector<Field>& fields, FormColours colours = {});
+
+}  // namespace ui

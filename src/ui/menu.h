@@ -1,0 +1,80 @@
+// The pull-down menu engine: a horizontal bar with vertical pull-downs, or a
+// vertical menu on its own. Items hold their text by reference, so their
+// owner can rewrite it in place; the engine exposes the current item so that
+// one function can serve several items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+
+struct MenuColours {
+    uint8_t text = 0x07;
+    uint8_t hotKey = 0x0E;
+    uint8_t bar = 0x71;
+    uint8_t disabled = 0x06;
+};
+
+struct Menu;
+
+struct MenuItem {
+    int row = 0;  // inside the menu window
+    int col = 0;
+    std::string* text = nullptr;  // owned by the caller, read at every draw
+    char hotKey = 0;              // its first occurrence in the text is highlighted
+    int tag = 0;
+    std::function<void()> action;  // item function, runs modally
+    Menu* pullDown = nullptr;
+    std::function<void()> before;  // the bar moved onto the item
+    std::function<void()> after;   // the bar left it, or its function returned
+    bool choosable = true;
+    int barWidth = 0;  // 0: as wide as the text
+};
+
+struct Menu {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    WindowFrame frame;
+    bool horizontal = false;
+    MenuColours colours;
+    int initialTag = 0;
+    std::vector<MenuItem> items;
+    std::function<void()> onOpen;  // runs each time the menu window is drawn
+
+    // Kept by the engine.
+    WindowId window = kNoWindow;
+    int current = 0;
+    bool redrawPending = false;
+};
+
+// Shows the menu and runs it until the operator leaves it with Esc (or the
+// right mouse button in full mode). Reentrant: an item function may run a
+// menu of its own.
+void runMenu(Menu& root);
+// Ends the innermost running menu once the current item function returns.
+void leaveMenu();
+
+// The current item of the innermost running menu.
+int currentTag();
+std::string* currentText();
+
+// Menus the program keeps (besides the running ones), for findItem.
+void registerMenuTree(Menu& root);
+void unregisterMenuTree(Menu& root);
+// Searches the running and registered trees; nullptr when no item has the tag.
+MenuItem* findItem(int tag);
+void setChoosable(int tag, bool choosable);
+// Draws the item again with its current text (at once if its window is open).
+void markRedraw(int tag);
+
+// Forgets running and registered menus: for the next test.
+void resetMenus();
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+// Pick lists: one scrolling column, or a grid of entries, in a window of
+// their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+
+struct HelpSegment {
+    std::string text;
+    uint8_t attr = 0x07;
+};
+
+// A frameless help line on screen rows 23 and 24, its segments one after
+// the other on row 23.
+WindowId openHelpLine(const std::vector<HelpSegment>& segments);
+
+struct PickList {
+    std::vector<std::string> entries;
+    int top = 0;
+    int left = 0;
+    int bottom = -1;  // -1: as many rows as entries (frame included), up to maxBottom
+    int right = -1;   // -1: fitted to the longest entry
+    int maxBottom = 21;
+    WindowFrame frame{3, 0x0B, 0x07, true};
+    uint8_t barAttr = 0x71;
+    int start = 0;
+    int perRow = 1;      // entries per row; more than 1 makes a grid
+    int cellWidth = 0;   // grid cell width; 0: the longest entry + 1
+    bool allowDelete = false;
+    std::vector<HelpSegment> help;  // shown on rows 23 and 24 while the list runs
+    // A window kept clear of the bar: it stands at keepClearHomeTop, and at
+    // keepClearAltTop while the bar is on one of the rows it would cover.
+    WindowId keepClear = kNoWindow;
+    int keepClearHomeTop = 0;
+    int keepClearAltTop = 0;
+};
+
+enum class PickEnd { Chosen, Escaped, Deleted };
+
+struct PickResult {
+    PickEnd end = PickEnd::Escaped;
+    int index = -1;
+};
+
+PickResult runPickList(const PickList& list);
+
+}  // namespace ui
