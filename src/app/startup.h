@@ -1,9 +1,20 @@
-// Program start, the main screen and the orderly end.
+// Program start, the main screen and the hand-over to the menu engine.
 #pragma once
+
+#include <string>
+
+#include "ui/window.h"
 
 namespace app {
 
 // Runs VARO on the terminal until the operator quits; the exit code is 1.
 int runVaro();
+
+// The start-up steps on the screen already bound to a backend: settings,
+// setup editor on a first start, main screen, menu. Ends in quitProgram.
+[[noreturn]] void startVaro();
+
+// The full-screen background window under the menus.
+ui::WindowId mainWindow();
 
 }  // namespace app

@@ -20,7 +20,9 @@ ClockTime now();
 // Tests fix the clock; nullopt gives the real one back.
 void setFixedClock(std::optional<ClockTime> fixed);
 
-uint16_t dosDate(const ClockTime& t);  // (year-1980)*512 + month*32 + day
+// (year-1980)*512 + month*32 + day; years before 1980 give 1 January 1980,
+// years after 2107 give 31 December 2107.
+uint16_t dosDate(const ClockTime& t);
 uint16_t dosTime(const ClockTime& t);  // hour*2048 + minute*32 + second/2
 
 // Milliseconds from a monotonic clock, for pacing screen updates.

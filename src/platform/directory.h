@@ -15,30 +15,39 @@ struct DirEntry {
     long long size = 0;
 };
 
-// DOS wildcard match of one name: '*' any run, '?' one character, letters
-// without regard to case; "*.*" and "*" match every name.
+// DOS wildcard match of one name: '*' any run, '?' one character, ASCII
+// letters without regard to case. As on DOS a pattern ending in ".*" also
+// matches the name without the extension ("READ*.*" matches README), so
+// "*.*" and "*" match every name.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
-// Entries of `directory` whose names match `pattern`, sorted by name;
-// "." and ".." are left out. Empty when the directory cannot be read.
+// Entries of `directory` ("" is the current one) whose names match `pattern`,
+// files and directories alike, sorted by name in byte order; "." and ".."
+// are left out. A symbolic link shows what it points to. Empty when the
+// directory cannot be read.
 std::vector<DirEntry> listDirectory(const std::string& directory, std::string_view pattern);
 
-// Splits a mask such as "/home/a/lists/*.zip" into directory and pattern;
-// a mask without '/' lies in the current directory ("" is returned).
+// Splits a mask at its last '/': "/home/a/lists/*.zip" gives "/home/a/lists"
+// and "*.zip"; "/x.lst" gives "/" and "x.lst". A mask without '/' lies in the
+// current directory ("" is returned). An empty pattern ("/x/") is "*.*".
 void splitMask(std::string_view mask, std::string& directory, std::string& pattern);
 
-// Joins a directory and a name with one '/'.
+// Joins a directory and a name with one '/'; an empty directory gives the name.
 std::string joinPath(std::string_view directory, std::string_view name);
 
 // The name as it is spelled in `directory` when one matches `name` in any
-// case; empty when none does.
+// case (the exact spelling first, else the first in byte order); empty when
+// none does.
 std::string findNameNoCase(const std::string& directory, std::string_view name);
 
 bool makeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);
 bool removeDirectory(const std::string& path);
 std::string currentDirectory();
-// Deletes a directory and everything in it, never following a symbolic link.
+// Deletes a directory and everything in it, never following a symbolic link:
+// a link inside is removed, not what it names; a link or file given as `path`
+// is removed itself. Directories without read or write permission for us are
+// opened up first (unpackers restore such modes). True when `path` is gone.
 bool removeTree(const std::string& path);
 
 }  // namespace platform

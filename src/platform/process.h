@@ -16,7 +16,9 @@ struct RunResult {
 };
 
 // Runs argv[0] (searched along PATH when it has no '/') with the further
-// words as its arguments, and waits for it.
+// words as its arguments, and waits for it. As with system(), SIGINT and
+// SIGQUIT from the terminal reach only the child while it runs. A child
+// ended by a signal reports exitCode 128 + the signal number.
 RunResult runProgram(const std::vector<std::string>& argv);
 
 // COMSPEC, else SHELL, else /bin/sh.

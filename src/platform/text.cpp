@@ -8,9 +8,6 @@ namespace {
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Only ASCII letters fold; CP437 bytes from 0x80 up compare exactly.
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -37,7 +34,7 @@ std::size_t findNoCase(std::string_view haystack, std::string_view needle) {
     const std::size_t last = haystack.size() - needle.size();
     for (std::size_t at = 0; at <= last; ++at) {
         std::size_t i = 0;
-        while (i < needle.size() && foldAscii(haystack[at + i]) == foldAscii(needle[i])) ++i;
+        while (i < needle.size() && toLowerAscii(haystack[at + i]) == toLowerAscii(needle[i])) ++i;
         if (i == needle.size()) return at;
     }
     return std::string::npos;

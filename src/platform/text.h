@@ -22,9 +22,15 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 int replaceAllNoCase(std::string& text, std::string_view from, std::string_view to);
 
 // The leading number: blanks skipped, an optional sign, the digits that
-// follow; no digits give 0. Saturates instead of overflowing.
+// follow; no digits give 0. Saturates instead of overflowing. Tabs, CR, LF,
+// vertical tabs and form feeds count as blanks here, as for atol.
 long leadingNumber(std::string_view text);
 
 std::string toUpperAscii(std::string_view text);
+
+// One character: ASCII letters to lower case, every other byte unchanged.
+inline char toLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace platform

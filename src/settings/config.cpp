@@ -1,5 +1,7 @@
 #include "settings/config.h"
 
+#include "platform/text.h"
+
 namespace settings {
 
 const char* const kBuiltInSysopName = "Point Operator";
@@ -15,6 +17,10 @@ void resetConfig() {
     theConfig = Config{};
     theConfig.sysopName = kBuiltInSysopName;
     theConfig.ownAddress = kBuiltInAddress;
+}
+
+bool rescanCommandDue(const Config& config) {
+    return config.rescanEnabled != 0 && platform::containsNoCase(config.mailerType, "Binkley");
 }
 
 }  // namespace settings

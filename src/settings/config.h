@@ -69,6 +69,10 @@ Config& config();
 // included): for start-up and for tests.
 void resetConfig();
 
+// A Binkley mailer with rescan on: the rescan command is asked for when
+// rescan is switched on, and saved with the flags.
+bool rescanCommandDue(const Config& config);
+
 // The built-in defaults of the operator's name and address.
 extern const char* const kBuiltInSysopName;
 extern const char* const kBuiltInAddress;

@@ -25,6 +25,11 @@ public:
     virtual void flush() = 0;
     // timeoutMs < 0 waits; kNone when nothing came in time.
     virtual Key readKey(int timeoutMs) = 0;
+    // Drops the keys typed ahead.
+    virtual void discardTypeahead() {
+        while (readKey(0) != key::kNone) {
+        }
+    }
     // Leave the full screen for a child program, and come back to it.
     virtual void suspend() = 0;
     virtual void resume() = 0;

@@ -33,6 +33,8 @@ public:
     void setCursor(int, int, bool) override {}
     void flush() override {}
     Key readKey(int timeoutMs) override;
+    // Scripted keys are what the user types later, never typed ahead.
+    void discardTypeahead() override {}
     void suspend() override { ++suspends_; suspended_ = true; }
     void resume() override { suspended_ = false; }
     void writePlain(std::string_view cp437Text, uint8_t) override { plain_ += cp437Text; }

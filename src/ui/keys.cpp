@@ -87,8 +87,7 @@ std::optional<Key> peekKey() {
 
 void flushKeys() {
     state.waiting.clear();
-    while (backend().readKey(0) != key::kNone) {
-    }
+    backend().discardTypeahead();
 }
 
 MousePosition lastMouse() { return state.mouse; }

@@ -30,8 +30,12 @@ struct MenuItem {
     int tag = 0;
     std::function<void()> action;  // item function, runs modally
     Menu* pullDown = nullptr;
-    std::function<void()> before;  // the bar moved onto the item
-    std::function<void()> after;   // the bar left it, or its function returned
+    // Whenever the current item changes (the bar moves, a pull-down opens or
+    // closes), the old item's after-hook runs and then the new one's
+    // before-hook, each while its own item is the current one. after also
+    // runs when the item's function returns.
+    std::function<void()> before;
+    std::function<void()> after;
     bool choosable = true;
     int barWidth = 0;  // 0: as wide as the text
 };
@@ -48,20 +52,21 @@ struct Menu {
     std::vector<MenuItem> items;
     std::function<void()> onOpen;  // runs each time the menu window is drawn
 
-    // Kept by the engine.
+    // Kept by the engine: the window while the menu is shown, the index of
+    // its current item.
     WindowId window = kNoWindow;
     int current = 0;
-    bool redrawPending = false;
 };
 
 // Shows the menu and runs it until the operator leaves it with Esc (or the
 // right mouse button in full mode). Reentrant: an item function may run a
-// menu of its own.
+// menu of its own. The open menus are redrawn after every item function.
 void runMenu(Menu& root);
 // Ends the innermost running menu once the current item function returns.
 void leaveMenu();
 
-// The current item of the innermost running menu.
+// The current item of the innermost running menu (inside an open pull-down,
+// the pull-down's); 0 and nullptr when no menu runs.
 int currentTag();
 std::string* currentText();
 
@@ -71,7 +76,8 @@ void unregisterMenuTree(Menu& root);
 // Searches the running and registered trees; nullptr when no item has the tag.
 MenuItem* findItem(int tag);
 void setChoosable(int tag, bool choosable);
-// Draws the item again with its current text (at once if its window is open).
+// Draws the item again with its current text, at once if its window is
+// open (otherwise it is drawn when its menu opens).
 void markRedraw(int tag);
 
 // Forgets running and registered menus: for the next test.

@@ -10,14 +10,21 @@
 
 namespace ui {
 
+constexpr uint8_t kAttrHelpKey = 0x0E;  // key names in a help line
+constexpr uint8_t kAttrHelpText = 0x07;
+
 struct HelpSegment {
     std::string text;
-    uint8_t attr = 0x07;
+    uint8_t attr = kAttrHelpText;
 };
 
 // A frameless help line on screen rows 23 and 24, its segments one after
 // the other on row 23.
 WindowId openHelpLine(const std::vector<HelpSegment>& segments);
+
+// "ENTER-Select   DEL-Delete    ESC-Exit", the key names in kAttrHelpKey:
+// the help of the lists that offer Del.
+const std::vector<HelpSegment>& selectDeleteExitHelp();
 
 struct PickList {
     std::vector<std::string> entries;
@@ -28,9 +35,12 @@ struct PickList {
     int maxBottom = 21;
     WindowFrame frame{3, 0x0B, 0x07, true};
     uint8_t barAttr = 0x71;
+    std::string title;  // on the top border, when not empty
+    Align titleAlign = Align::Right;
+    uint8_t titleAttr = 0x1E;
     int start = 0;
     int perRow = 1;      // entries per row; more than 1 makes a grid
-    int cellWidth = 0;   // grid cell width; 0: the longest entry + 1
+    int cellWidth = 0;   // grid cell width, the bar's width too; 0: the longest entry + 1
     bool allowDelete = false;
     std::vector<HelpSegment> help;  // shown on rows 23 and 24 while the list runs
     // A window kept clear of the bar: it stands at keepClearHomeTop, and at
@@ -47,6 +57,10 @@ struct PickResult {
     int index = -1;
 };
 
+// Up, Down, PgUp, PgDn, Home and End move the bar (in a grid Left and Right
+// too, Up and Down by a row); a letter moves it to the next entry starting
+// with it; Enter or a click on an entry chooses; Del gives Deleted when
+// allowed; Esc gives Escaped with index -1.
 PickResult runPickList(const PickList& list);
 
 }  // namespace ui

@@ -1,0 +1,111 @@
+#include "platform/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "platform/env.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+RunResult startFailure(int error) {
+    RunResult result;
+    result.error = error;
+    if (error == ENOENT) {
+        result.status = RunStatus::NotFound;
+    } else if (error == ENOMEM) {
+        result.status = RunStatus::NoMemory;
+    } else {
+        result.status = RunStatus::OtherError;
+    }
+    return result;
+}
+
+// Like system(): while the child runs, Ctrl-C and Ctrl-\ on the terminal are
+// the child's alone and do not end VARO; the child starts with them at their
+// defaults and with no signal blocked.
+class ChildSignals {
+public:
+    ChildSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &savedInt_);
+        sigaction(SIGQUIT, &ignore, &savedQuit_);
+        posix_spawnattr_init(&attr_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        posix_spawnattr_setsigdefault(&attr_, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~ChildSignals() {
+        posix_spawnattr_destroy(&attr_);
+        sigaction(SIGINT, &savedInt_, nullptr);
+        sigaction(SIGQUIT, &savedQuit_, nullptr);
+    }
+    ChildSignals(const ChildSignals&) = delete;
+    ChildSignals& operator=(const ChildSignals&) = delete;
+
+    const posix_spawnattr_t* attributes() const { return &attr_; }
+
+private:
+    struct sigaction savedInt_ {};
+    struct sigaction savedQuit_ {};
+    posix_spawnattr_t attr_{};
+};
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return startFailure(ENOENT);
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+
+    ChildSignals signals;
+    pid_t child = 0;
+    // glibc reports a failed exec through this result, not through the child.
+    const int error =
+        posix_spawnp(&child, args[0], nullptr, signals.attributes(), args.data(), environ);
+    if (error != 0) return startFailure(error);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return startFailure(errno);
+    }
+    RunResult result;
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exitCode = 128 + WTERMSIG(status);  // as a shell reports it
+    }
+    return result;
+}
+
+std::string interpreterPath() {
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        std::optional<std::string> value = getEnv(name);
+        if (value && !value->empty()) return *value;
+    }
+    return "/bin/sh";
+}
+
+RunResult runCommand(const std::string& command) {
+    return runProgram({interpreterPath(), "-c", command});
+}
+
+RunResult runInteractiveShell() { return runProgram({interpreterPath()}); }
+
+}  // namespace platform

@@ -1,0 +1,266 @@
+#include "settings/settings_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "settings/status_flags.h"
+#include "ui/boxes.h"
+
+namespace settings {
+
+namespace {
+
+// Where the fields lie; a text is its characters and one line feed.
+constexpr std::size_t kNameOffset = 0;
+constexpr std::size_t kAddressOffset = 36;
+constexpr std::size_t kNetmailOffset = 60;
+constexpr std::size_t kSystemOffset = 150;
+constexpr std::size_t kBaudOffset = 240;
+constexpr std::size_t kRescanByteOffset = 244;
+constexpr std::size_t kThanksByteOffset = 245;
+constexpr std::size_t kUserlistOffset = 250;
+constexpr std::size_t kReservedOffset = 355;
+constexpr std::size_t kFilelistOffset = 368;
+constexpr std::size_t kPackerOffset = 976;
+// The mailer type line, two swap bytes and the swap path line share these
+// bytes before the rescan-command line.
+constexpr std::size_t kMailerBlockSize = kRescanCommandOffset - kMailerBlockOffset;
+constexpr std::size_t kMailerTypeRoom = kMailerBlockSize - 4;
+
+constexpr uint8_t kLineFeed = 0x0A;
+
+std::string thePath;
+std::function<void()> theIndexBuilder;
+
+// Writes the text, cut to its capacity, and a line feed; returns the offset
+// after it.
+std::size_t putLine(std::vector<uint8_t>& out, std::size_t pos, std::string_view text,
+                    std::size_t capacity) {
+    text = text.substr(0, capacity);
+    std::copy(text.begin(), text.end(), out.begin() + pos);
+    pos += text.size();
+    out[pos] = kLineFeed;
+    return pos + 1;
+}
+
+void putWord(std::vector<uint8_t>& out, std::size_t pos, uint16_t value) {
+    out[pos] = static_cast<uint8_t>(value & 0xFF);
+    out[pos + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Reads the fields in the order they were written, each as far as the bytes
+// reach. A field starting past the end gives nothing, so the caller keeps
+// its value.
+class FieldReader {
+public:
+    FieldReader(const std::vector<uint8_t>& bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+
+    // A line of at most capacity + 1 bytes (its line feed), as the file's
+    // writer left it: the text ends at a NUL, is trimmed and cut to its
+    // capacity.
+    std::optional<std::string> text(std::size_t capacity) {
+        if (pos_ >= bytes_.size()) return std::nullopt;
+        const std::size_t limit = std::min(bytes_.size(), pos_ + capacity + 1);
+        std::size_t end = pos_;
+        while (end < limit) {
+            if (bytes_[end++] == kLineFeed) break;
+        }
+        auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
+        auto last = std::find(first, bytes_.begin() + static_cast<std::ptrdiff_t>(end), 0);
+        pos_ = end;
+        std::string value = platform::trimmed(std::string(first, last));
+        value.resize(std::min(value.size(), capacity));
+        return value;
+    }
+
+    std::optional<uint8_t> byte() {
+        if (pos_ >= bytes_.size()) return std::nullopt;
+        return bytes_[pos_++];
+    }
+
+    std::optional<uint16_t> word() {
+        if (pos_ + 2 > bytes_.size()) return std::nullopt;
+        pos_ += 2;
+        return static_cast<uint16_t>(bytes_[pos_ - 2] | (bytes_[pos_ - 1] << 8));
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    std::size_t pos_;
+};
+
+template <typename T>
+void take(std::optional<T> value, T& field) {
+    if (value) field = std::move(*value);
+}
+
+void readText(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t capacity,
+              std::string& field) {
+    take(FieldReader(bytes, offset).text(capacity), field);
+}
+
+}  // namespace
+
+void setSettingsPath(std::string path) { thePath = std::move(path); }
+const std::string& settingsPath() { return thePath; }
+
+std::string deriveSettingsPath(std::optional<std::string> varoSysEnv, std::string exePath) {
+    if (varoSysEnv && !varoSysEnv->empty()) return *varoSysEnv;
+    const std::size_t n = exePath.size();
+    if (n >= 4 && platform::equalsNoCase(std::string_view(exePath).substr(n - 4), ".exe")) {
+        exePath.resize(n - 4);
+    }
+    return exePath + ".SYS";
+}
+
+std::size_t swapPathRoom(std::string_view mailerType) {
+    return kMailerTypeRoom - std::min(mailerType.size(), kMailerTypeRoom);
+}
+
+std::vector<uint8_t> encodeSettings(const Config& config) {
+    std::vector<uint8_t> out(kSettingsSize, 0);
+    putLine(out, kNameOffset, config.sysopName, kSysopNameCap);
+    putLine(out, kAddressOffset, config.ownAddress, kAddressCap);
+    putLine(out, kNetmailOffset, config.netmailPath, kPathCap);
+    putLine(out, kSystemOffset, config.systemPath, kPathCap);
+    putWord(out, kBaudOffset, static_cast<uint16_t>(config.baudRate));
+    putWord(out, kStatusFlagsOffset, config.statusFlags);
+    out[kRescanByteOffset] = config.rescanEnabled ? 1 : 0;
+    out[kThanksByteOffset] = config.thanksEnabled ? 1 : 0;
+    putLine(out, kUserlistOffset, config.userlistPath, kPathCap);
+    // The user-list stamp at 350 stays 0 until the index builder stores one.
+    std::copy(config.reservedBytes.begin(), config.reservedBytes.end(),
+              out.begin() + kReservedOffset);
+
+    std::size_t pos = kFilelistOffset;
+    for (const FilelistSlot& slot : config.filelists) {
+        const std::string path = platform::trimmed(slot.path);
+        if (path.empty()) continue;
+        pos = putLine(out, pos, path, kListPathCap);
+        pos = putLine(out, pos, slot.alias, kAliasCap);
+    }
+    pos = kPackerOffset;
+    for (const PackerSlot& packer : config.packers) {
+        pos = putLine(out, pos, packer.command, kPackerCap);
+    }
+
+    pos = putLine(out, kMailerBlockOffset, config.mailerType, kMailerTypeRoom);
+    out[pos++] = config.swapEnabled ? 1 : 0;
+    out[pos++] = config.useEms ? 1 : 0;
+    const bool swapFits = config.swapPath.size() <= swapPathRoom(config.mailerType);
+    putLine(out, pos, swapFits ? config.swapPath : std::string(), kSwapPathCap);
+
+    putLine(out, kRescanCommandOffset, config.rescanCommand, kRescanCommandCap);
+    return out;
+}
+
+void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
+    readText(bytes, kNameOffset, kSysopNameCap, config.sysopName);
+    readText(bytes, kAddressOffset, kAddressCap, config.ownAddress);
+    readText(bytes, kNetmailOffset, kPathCap, config.netmailPath);
+    readText(bytes, kSystemOffset, kPathCap, config.systemPath);
+
+    FieldReader numbers(bytes, kBaudOffset);
+    if (auto baud = numbers.word()) config.baudRate = static_cast<int16_t>(*baud);
+    // A stored 0 is no attribute word at all: the default stays.
+    if (auto flags = numbers.word(); flags && *flags != 0) config.statusFlags = *flags;
+    take(numbers.byte(), config.rescanEnabled);
+    take(numbers.byte(), config.thanksEnabled);
+
+    readText(bytes, kUserlistOffset, kPathCap, config.userlistPath);
+    take(FieldReader(bytes, kUserlistStampOffset).word(), config.userlistStamp);
+    FieldReader reserved(bytes, kReservedOffset);
+    for (uint8_t& b : config.reservedBytes) take(reserved.byte(), b);
+
+    // Empty slots were skipped when written: the pairs come back packed, and
+    // the NUL bytes after the last pair read as empty slots.
+    FieldReader lists(bytes, kFilelistOffset);
+    for (FilelistSlot& slot : config.filelists) {
+        take(lists.text(kListPathCap), slot.path);
+        take(lists.text(kAliasCap), slot.alias);
+    }
+    FieldReader packers(bytes, kPackerOffset);
+    for (PackerSlot& packer : config.packers) take(packers.text(kPackerCap), packer.command);
+
+    FieldReader mailer(bytes, kMailerBlockOffset);
+    take(mailer.text(kMailerTypeCap), config.mailerType);
+    take(mailer.byte(), config.swapEnabled);
+    take(mailer.byte(), config.useEms);
+    take(mailer.text(kSwapPathCap), config.swapPath);
+    if (config.swapPath.empty()) config.swapPath = "/";
+
+    readText(bytes, kRescanCommandOffset, kRescanCommandCap, config.rescanCommand);
+}
+
+int readSettings() {
+    platform::BinaryFile file;
+    // Opened for update: a file we could not save to later counts as missing.
+    if (!file.open(settingsPath(), platform::OpenMode::Update)) return kSettingsMissing;
+    if (file.length() < static_cast<int64_t>(kMinSettingsSize)) return kSettingsTooShort;
+    // The index after the settings is the user list's business.
+    std::vector<uint8_t> bytes(kSettingsSize);
+    file.seek(0);
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    file.close();
+    decodeSettings(bytes, config());
+    syncStatusTexts();
+    return kSettingsRead;
+}
+
+bool writeSettings() {
+    Config& settings = config();
+    for (FilelistSlot& slot : settings.filelists) platform::trim(slot.path);
+    if (!platform::replaceFile(settingsPath(), encodeSettings(settings))) {
+        ui::errorBox("Could not save VARO.SYS!", "Not enogh disk space?");
+        return false;
+    }
+    if (!settings.userlistPath.empty()) {
+        // The new file holds no index: have it rebuilt.
+        settings.userlistStamp = 0;
+        if (theIndexBuilder) theIndexBuilder();
+    }
+    return true;
+}
+
+bool saveStatusFlags() {
+    const Config& settings = config();
+    // Encoded as a full write would, so the bytes written are the same.
+    const std::vector<uint8_t> image = encodeSettings(settings);
+    auto writeSpan = [&](platform::BinaryFile& file, std::size_t from, std::size_t to) {
+        return file.seek(static_cast<int64_t>(from)) && file.write(image.data() + from, to - from);
+    };
+
+    platform::BinaryFile file;
+    // A file that lost its settings part is not patched into a new one.
+    bool ok = file.open(settingsPath(), platform::OpenMode::Update) &&
+              file.length() >= static_cast<int64_t>(kMinSettingsSize);
+    if (ok) {
+        ok = writeSpan(file, kStatusFlagsOffset, kThanksByteOffset + 1);
+        if (ok && rescanCommandDue(settings)) {
+            const auto lineEnd = std::find(image.begin() + kRescanCommandOffset, image.end(),
+                                           kLineFeed);
+            ok = writeSpan(file, kRescanCommandOffset,
+                           static_cast<std::size_t>(lineEnd - image.begin()) + 1);
+        }
+        ok = file.close() && ok;
+    }
+    if (!ok) {
+        ui::errorBox("Error occured saving flags!", "Check your VARO.SYS");
+        return false;
+    }
+    ui::messageBox("Flags saved succesfully!", "");
+    return true;
+}
+
+void setUserlistIndexBuilder(std::function<void()> builder) {
+    theIndexBuilder = std::move(builder);
+}
+
+void resetSettingsFile() {
+    thePath.clear();
+    theIndexBuilder = nullptr;
+}
+
+}  // namespace settings

@@ -1,0 +1,78 @@
+#include "settings/setup_forms.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/config.h"
+#include "ui/form.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace settings {
+
+namespace {
+
+constexpr uint8_t kAttrFormFrame = 0x0B;
+constexpr uint8_t kAttrFormWindow = 0x07;
+constexpr uint8_t kAttrTitle = 0x1E;
+constexpr uint8_t kAttrHelpLine = 0x07;
+constexpr int kHelpLineRow = 23;
+
+void showHelpLine(std::string_view text) {
+    std::string line(text);
+    line.resize(ui::kScreenCols, ' ');
+    ui::putText(kHelpLineRow, 0, line, kAttrHelpLine);
+}
+
+// Opens the form's window, runs the fields and closes it again, with the
+// accept hint on the help line meanwhile.
+void runFormWindow(const ui::WindowRect& rect, std::string_view title,
+                   std::string_view heading, const std::vector<std::string>& rowLabels,
+                   std::vector<ui::Field> fields) {
+    showHelpLine("Press Ctrl-Enter to accept changes");
+    const ui::WindowId window = ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
+                                               {ui::kFrameDoubleTop, kAttrFormFrame,
+                                                kAttrFormWindow, true});
+    ui::setTitle(title, ui::Align::Right, kAttrTitle);
+    // The heading on row 1, the first entry on row 3.
+    ui::print(heading);
+    ui::print("\n");
+    for (const std::string& label : rowLabels) ui::print("\n" + label);
+    ui::runForm(std::move(fields));
+    ui::closeWindow(window);
+    showHelpLine("Setup and Save your system parameters");
+}
+
+}  // namespace
+
+void editFilelists() {
+    std::vector<std::string> labels;
+    std::vector<ui::Field> fields;
+    for (int n = 0; n < kFilelistSlots; ++n) {
+        FilelistSlot& slot = config().filelists[n];
+        labels.push_back(" " + std::to_string(n) + ":");
+        // A path keeps its case (Linux names are case-sensitive); an alias
+        // is a name and goes upper case.
+        fields.push_back({3 + n, 4, &slot.path, static_cast<int>(kListPathCap), false, {}});
+        fields.push_back({3 + n, 56, &slot.alias, static_cast<int>(kAliasCap), true, {}});
+    }
+    runFormWindow({3, 2, 18, 76}, "[ VARO Filelist-Setup ]",
+                  "\n PATH & NAME                                            ALIAS", labels,
+                  std::move(fields));
+}
+
+void editPackers() {
+    static const char* const kTypes[kPackerSlots] = {"ARC", "ZIP", "ZOO", "LZH", "PAK", "ARJ"};
+    std::vector<std::string> labels;
+    std::vector<ui::Field> fields;
+    for (int n = 0; n < kPackerSlots; ++n) {
+        labels.push_back(std::string(" ") + kTypes[n] + ":");
+        fields.push_back({3 + n, 6, &config().packers[n].command, static_cast<int>(kPackerCap),
+                          false, {}});
+    }
+    runFormWindow({3, 11, 14, 67}, "[ VARO DE-ARC  Setup ]", "\n NAME & OPTIONS", labels,
+                  std::move(fields));
+}
+
+}  // namespace settings

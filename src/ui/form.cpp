@@ -1,0 +1,204 @@
+#include "ui/form.h"
+
+#include <algorithm>
+
+#include "platform/speaker.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// The lower-case letters of code page 437 that have an upper-case partner
+// in it; the accented ones without a partner (â, à, ê, ...) stay as typed,
+// as DOS itself left them.
+uint8_t upperCp437(uint8_t ch) {
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+    switch (ch) {
+        case 0x81: return 0x9A;  // ü
+        case 0x82: return 0x90;  // é
+        case 0x84: return 0x8E;  // ä
+        case 0x86: return 0x8F;  // å
+        case 0x87: return 0x80;  // ç
+        case 0x91: return 0x92;  // æ
+        case 0x94: return 0x99;  // ö
+        case 0xA4: return 0xA5;  // ñ
+        default: return ch;
+    }
+}
+
+int length(const std::string& text) { return static_cast<int>(text.size()); }
+
+// The last cursor position: after the text, but never past the field's end.
+int lastPos(const Field& f) { return std::clamp(length(*f.value), 0, std::max(0, f.width - 1)); }
+
+void drawField(const Field& f, uint8_t attr) {
+    std::string shown = f.value->substr(0, f.width);
+    shown.resize(f.width, ' ');
+    printAt(f.row, f.col, attr, shown);
+}
+
+// A screen position in the active window's inside coordinates; a frame, if
+// the window has one, is one cell wide.
+MousePosition insidePosition(MousePosition screen) {
+    WindowRect rect = windowRect(activeWindow());
+    int border = (rect.bottom - rect.top + 1 == insideRows()) ? 0 : 1;
+    return MousePosition{screen.row - rect.top - border, screen.col - rect.left - border};
+}
+
+// The field at an inside position, or -1.
+int fieldAt(const std::vector<Field>& fields, MousePosition at) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        if (at.row == f.row && at.col >= f.col && at.col < f.col + f.width) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+class FormRun {
+public:
+    FormRun(std::vector<Field>& fields, FormColours colours)
+        : fields_(fields), colours_(colours) {}
+
+    FormEnd run() {
+        std::vector<std::string> opened;
+        for (const Field& f : fields_) opened.push_back(*f.value);
+        drawFields(fields_, colours_);
+        pos_ = lastPos(fields_[0]);
+        FormEnd end = loop();
+        if (end == FormEnd::Escaped) {
+            for (std::size_t i = 0; i < fields_.size(); ++i) *fields_[i].value = opened[i];
+            drawFields(fields_, colours_);
+        }
+        showCursor(false);
+        return end;
+    }
+
+private:
+    Field& field() { return fields_[current_]; }
+
+    FormEnd loop() {
+        int last = static_cast<int>(fields_.size()) - 1;
+        for (;;) {
+            drawField(field(), colours_.active);
+            gotoRC(field().row, field().col + pos_);
+            placeCursor();
+            Key k = readKey();
+            if (k == key::kEsc) return FormEnd::Escaped;
+            if (isAcceptKey(k) || (k == key::kEnter && current_ == last)) {
+                if (leave()) return FormEnd::Accepted;
+            } else if (k == key::kTab || k == key::kDown || k == key::kEnter) {
+                moveTo(current_ == last ? 0 : current_ + 1);
+            } else if (k == key::kShiftTab || k == key::kUp) {
+                moveTo(current_ == 0 ? last : current_ - 1);
+            } else if (k == key::kMouseLeft) {
+                click();
+            } else {
+                edit(k);
+            }
+        }
+    }
+
+    // Runs the field's check; a refused text keeps the operator in it.
+    bool leave() {
+        Field& f = field();
+        if (f.validate && !f.validate(*f.value)) {
+            pos_ = std::min(pos_, lastPos(f));
+            return false;
+        }
+        drawField(f, colours_.field);
+        return true;
+    }
+
+    void moveTo(int index) {
+        if (index == current_ || !leave()) return;
+        current_ = index;
+        pos_ = lastPos(field());
+    }
+
+    void click() {
+        MousePosition at = insidePosition(lastMouse());
+        int index = fieldAt(fields_, at);
+        if (index < 0) return;
+        if (index != current_) {
+            if (!leave()) return;
+            current_ = index;
+        }
+        pos_ = std::clamp(at.col - field().col, 0, lastPos(field()));
+    }
+
+    void edit(Key k) {
+        Field& f = field();
+        std::string& text = *f.value;
+        switch (k) {
+            case key::kLeft:
+                pos_ = std::max(0, pos_ - 1);
+                break;
+            case key::kRight:
+                pos_ = std::min(pos_ + 1, lastPos(f));
+                break;
+            case key::kHome:
+                pos_ = 0;
+                break;
+            case key::kEnd:
+                pos_ = lastPos(f);
+                break;
+            case key::kBackspace:
+                if (pos_ > 0 && pos_ <= length(text)) text.erase(--pos_, 1);
+                break;
+            case key::kDel:
+                if (pos_ < length(text)) text.erase(pos_, 1);
+                break;
+            case key::kIns:
+                insert_ = !insert_;
+                break;
+            default:
+                if (isCharacter(k)) type(f, static_cast<uint8_t>(k));
+                break;
+        }
+    }
+
+    void type(Field& f, uint8_t ch) {
+        std::string& text = *f.value;
+        if (f.upperCase) ch = upperCp437(ch);
+        char c = static_cast<char>(ch);
+        if (pos_ < length(text) && !insert_) {
+            text[pos_] = c;
+        } else if (length(text) < f.width) {
+            text.insert(text.begin() + pos_, c);
+        } else {
+            platform::beep();  // the field is full
+            return;
+        }
+        pos_ = std::min(pos_ + 1, std::max(0, f.width - 1));
+    }
+
+    std::vector<Field>& fields_;
+    FormColours colours_;
+    int current_ = 0;
+    int pos_ = 0;
+    bool insert_ = true;  // the form starts in insert mode, Ins switches
+};
+
+}  // namespace
+
+int maskWidth(std::string_view mask) { return static_cast<int>(mask.size()); }
+
+FormEnd runForm(std::vector<Field> fields, FormColours colours) {
+    if (fields.empty()) return FormEnd::Accepted;
+    return FormRun(fields, colours).run();
+}
+
+FormEnd editField(Field field, FormColours colours) {
+    return runForm(std::vector<Field>{std::move(field)}, colours);
+}
+
+void drawFields(const std::vector<Field>& fields, FormColours colours) {
+    for (const Field& f : fields) drawField(f, colours.field);
+}
+
+}  // namespace ui

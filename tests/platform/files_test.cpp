@@ -1,0 +1,233 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <ctime>
+#include <vector>
+
+#include "platform/directory.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::vector<std::size_t> pieceSizes(const std::string& path, std::size_t maxBytes,
+                                    std::vector<std::string>* pieces = nullptr) {
+    platform::BinaryFile file;
+    EXPECT_TRUE(file.open(path, platform::OpenMode::Read));
+    std::vector<std::size_t> sizes;
+    std::string piece;
+    while (file.readPiece(piece, maxBytes)) {
+        sizes.push_back(piece.size());
+        if (pieces) pieces->push_back(piece);
+    }
+    EXPECT_TRUE(piece.empty());
+    return sizes;
+}
+
+TEST(BinaryFile, ReadPieceSplitsLongLinesAndKeepsLineEnds) {
+    ScratchDir dir;
+    using Sizes = std::vector<std::size_t>;
+
+    writeText(dir / "long", std::string(250, 'x') + "\r\n");
+    EXPECT_EQ(pieceSizes(dir / "long", 119), (Sizes{119, 119, 14}));
+
+    writeText(dir / "edge", std::string(118, 'x') + "\r\nnext\r\n");
+    std::vector<std::string> pieces;
+    EXPECT_EQ(pieceSizes(dir / "edge", 119, &pieces), (Sizes{119, 1, 6}));
+    EXPECT_EQ(pieces[0].back(), '\r');
+    EXPECT_EQ(pieces[1], "\n");
+
+    // No translation: NUL, the DOS end-of-file mark and a last line without LF.
+    writeText(dir / "raw", std::string("a\0\x1A\n", 4) + "tail");
+    pieces.clear();
+    EXPECT_EQ(pieceSizes(dir / "raw", 119, &pieces), (Sizes{4, 4}));
+    EXPECT_EQ(pieces[0], std::string("a\0\x1A\n", 4));
+
+    writeText(dir / "empty", "");
+    EXPECT_EQ(pieceSizes(dir / "empty", 119), Sizes{});
+
+    platform::BinaryFile file;
+    ASSERT_TRUE(file.open(dir / "long", platform::OpenMode::Read));
+    std::string line;
+    ASSERT_TRUE(file.readLine(line));
+    EXPECT_EQ(line.size(), 252u);
+    EXPECT_FALSE(file.readLine(line));
+}
+
+TEST(BinaryFile, OpenModes) {
+    ScratchDir dir;
+    const std::string path = dir / "f";
+    platform::BinaryFile file;
+    EXPECT_FALSE(file.open(path, platform::OpenMode::Read));
+    EXPECT_FALSE(file.open(path, platform::OpenMode::Update));
+
+    ASSERT_TRUE(file.open(path, platform::OpenMode::CreateNew));
+    EXPECT_TRUE(file.write("hello"));
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file.open(path, platform::OpenMode::CreateNew));
+    EXPECT_EQ(readText(path), "hello");
+
+    ASSERT_TRUE(file.open(path, platform::OpenMode::Update));
+    EXPECT_TRUE(file.write("J"));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(readText(path), "Jello");
+
+    ASSERT_TRUE(file.open(path, platform::OpenMode::Create));
+    EXPECT_EQ(file.length(), 0);
+    EXPECT_TRUE(file.close());
+
+    for (auto mode : {platform::OpenMode::Read, platform::OpenMode::Update,
+                      platform::OpenMode::Create, platform::OpenMode::CreateNew}) {
+        EXPECT_FALSE(file.open(dir.path(), mode));
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
+TEST(BinaryFile, MixedReadWriteSeekTruncate) {
+    ScratchDir dir;
+    platform::BinaryFile file;
+    ASSERT_TRUE(file.open(dir / "f", platform::OpenMode::Create));
+    EXPECT_TRUE(file.writeWord(0x0983));
+    EXPECT_TRUE(file.write("abcdef"));
+    EXPECT_EQ(file.length(), 8);  // counts data still in the buffer
+    EXPECT_EQ(file.tell(), 8);
+
+    ASSERT_TRUE(file.seek(0));
+    bool ok = false;
+    EXPECT_EQ(file.readWord(&ok), 0x0983);
+    EXPECT_TRUE(ok);
+    char c = 0;
+    EXPECT_EQ(file.read(&c, 1), 1u);
+    EXPECT_EQ(c, 'a');
+    // Writing straight after reading, and reading straight after writing.
+    EXPECT_TRUE(file.write("B"));
+    EXPECT_EQ(file.read(&c, 1), 1u);
+    EXPECT_EQ(c, 'c');
+    EXPECT_TRUE(file.truncateHere());
+    EXPECT_EQ(file.length(), 5);
+    EXPECT_TRUE(file.atEnd());
+
+    EXPECT_EQ(file.readWord(&ok), 0);
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(file.seek(2));
+    EXPECT_FALSE(file.atEnd());
+    EXPECT_EQ(file.readAll(), (std::vector<uint8_t>{'a', 'B', 'c'}));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(readText(dir / "f"), "\x83\x09" "aBc");
+}
+
+TEST(BinaryFile, CloseReportsAFailedWrite) {
+    platform::BinaryFile file;
+    ASSERT_TRUE(file.open("/dev/full", platform::OpenMode::Update));
+    file.write("x");  // buffered; the failure shows at the flush
+    EXPECT_FALSE(file.close());
+
+    ASSERT_TRUE(file.open("/dev/full", platform::OpenMode::Update));
+    EXPECT_FALSE(file.write(std::string(1 << 20, 'x')));
+    EXPECT_TRUE(file.failed());
+    EXPECT_FALSE(file.close());
+}
+
+TEST(BinaryFile, MoveHandsTheOpenFileOver) {
+    ScratchDir dir;
+    platform::BinaryFile first;
+    ASSERT_TRUE(first.open(dir / "f", platform::OpenMode::Create));
+    platform::BinaryFile second(std::move(first));
+    EXPECT_FALSE(first.isOpen());
+    EXPECT_TRUE(second.write("x"));
+    first = std::move(second);
+    EXPECT_TRUE(first.close());
+    EXPECT_EQ(readText(dir / "f"), "x");
+}
+
+TEST(Files, RenameNeverOverwrites) {
+    ScratchDir dir;
+    writeText(dir / "a.tmp", "new");
+    writeText(dir / "2.msg", "old");
+    EXPECT_FALSE(platform::renameFile(dir / "a.tmp", dir / "2.msg"));
+    EXPECT_EQ(readText(dir / "2.msg"), "old");
+    EXPECT_TRUE(platform::renameFile(dir / "a.tmp", dir / "3.msg"));
+    EXPECT_EQ(readText(dir / "3.msg"), "new");
+    EXPECT_FALSE(platform::fileExists(dir / "a.tmp"));
+}
+
+TEST(Files, ExistsAndIsDirectory) {
+    ScratchDir dir;
+    writeText(dir / "f", "");
+    ASSERT_EQ(symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(platform::fileExists(dir / "link"));  // dangling, but the name is taken
+    EXPECT_FALSE(platform::isDirectory(dir / "link"));
+    ASSERT_TRUE(platform::makeDirectory(dir / "sub"));
+    EXPECT_TRUE(platform::isDirectory(dir / "link"));
+    EXPECT_FALSE(platform::isDirectory(dir / "f"));
+    EXPECT_TRUE(platform::removeFile(dir / "f"));
+    EXPECT_FALSE(platform::fileExists(dir / "f"));
+    EXPECT_FALSE(platform::removeFile(dir / "f"));
+}
+
+TEST(Files, ReplaceFileKeepsModeAndLeavesNoTemporary) {
+    ScratchDir dir;
+    const std::string path = dir / "VARO.SYS";
+    writeText(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(platform::replaceFile(path, {'n', 'e', 'w'}));
+    EXPECT_EQ(readText(path), "new");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);
+
+    // Through a link: the file it names is replaced and the link stays.
+    ASSERT_EQ(symlink("VARO.SYS", (dir / "link.SYS").c_str()), 0);
+    ASSERT_TRUE(platform::replaceFile(dir / "link.SYS", {'x'}));
+    EXPECT_EQ(readText(path), "x");
+    struct stat link {};
+    ASSERT_EQ(lstat((dir / "link.SYS").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(platform::readFile(path, bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{'x'});
+    EXPECT_FALSE(platform::readFile(dir / "missing", bytes));
+}
+
+TEST(Files, ReplaceFileFailureLeavesTheOldFile) {
+    ScratchDir dir;
+    EXPECT_FALSE(platform::replaceFile(dir / "no/such/dir/VARO.SYS", {'x'}));
+    ASSERT_TRUE(platform::makeDirectory(dir / "VARO.SYS"));
+    EXPECT_FALSE(platform::replaceFile(dir / "VARO.SYS", {'x'}));  // not a file: untouched
+    EXPECT_TRUE(platform::isDirectory(dir / "VARO.SYS"));
+    EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);
+
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_TRUE(platform::makeDirectory(dir / "ro"));
+    writeText(dir / "ro/VARO.SYS", "old");
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0500), 0);
+    EXPECT_FALSE(platform::replaceFile(dir / "ro/VARO.SYS", {'x'}));
+    EXPECT_EQ(readText(dir / "ro/VARO.SYS"), "old");
+    chmod((dir / "ro").c_str(), 0700);
+}
+
+TEST(Files, DosStampIsLocalModificationTime) {
+    ScratchDir dir;
+    writeText(dir / "f", "");
+    tm local{};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const timeval times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimes((dir / "f").c_str(), times), 0);
+    platform::DosStamp stamp;
+    ASSERT_TRUE(platform::fileDosStamp(dir / "f", stamp));
+    EXPECT_EQ(stamp.date, (41 << 9) | (3 << 5) | 4);
+    EXPECT_EQ(stamp.time, (5 << 11) | (6 << 5) | 4);
+    EXPECT_FALSE(platform::fileDosStamp(dir / "missing", stamp));
+}
+
+}  // namespace

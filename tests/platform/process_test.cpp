@@ -1,0 +1,102 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "scratch_dir.h"
+
+namespace {
+
+// Sets COMSPEC and SHELL for one test and puts them back.
+class InterpreterVariables {
+public:
+    InterpreterVariables() {
+        for (int i = 0; i < 2; ++i) {
+            const char* value = std::getenv(kNames[i]);
+            if (value) saved_[i] = value;
+            unsetenv(kNames[i]);
+        }
+    }
+    ~InterpreterVariables() {
+        for (int i = 0; i < 2; ++i) {
+            if (saved_[i]) {
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(kNames[i]);
+            }
+        }
+    }
+
+private:
+    static constexpr const char* kNames[2] = {"COMSPEC", "SHELL"};
+    std::optional<std::string> saved_[2];
+};
+
+TEST(Process, ArgumentsArriveWholeAndNeverThroughAShell) {
+    ScratchDir dir;
+    const std::string word = "a b; c $(touch " + (dir / "pwned") + ") 'q\" *";
+    // The shell here only copies its first argument into the file named by its second.
+    auto result = platform::runProgram(
+        {"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", word, dir / "out.txt"});
+    EXPECT_EQ(result.status, platform::RunStatus::Ok);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(readText(dir / "out.txt"), word);
+    EXPECT_FALSE(pathExists(dir / "pwned"));
+}
+
+TEST(Process, ExitCodesAndStartFailures) {
+    ScratchDir dir;
+    auto exited = platform::runProgram({"sh", "-c", "exit 7"});
+    EXPECT_EQ(exited.status, platform::RunStatus::Ok);
+    EXPECT_EQ(exited.exitCode, 7);
+
+    auto killed = platform::runProgram({"sh", "-c", "kill -KILL $$"});
+    EXPECT_EQ(killed.status, platform::RunStatus::Ok);
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL);
+
+    for (const std::string& missing : {std::string("varo-no-such-unpacker"), dir / "nothing"}) {
+        auto result = platform::runProgram({missing, "x.zip"});
+        EXPECT_EQ(result.status, platform::RunStatus::NotFound) << missing;
+        EXPECT_EQ(result.error, ENOENT);
+    }
+
+    writeText(dir / "plain", "not a program");
+    chmod((dir / "plain").c_str(), 0644);
+    auto refused = platform::runProgram({dir / "plain"});
+    EXPECT_EQ(refused.status, platform::RunStatus::OtherError);
+    EXPECT_EQ(refused.error, EACCES);
+}
+
+TEST(Process, CtrlCOnTheTerminalReachesOnlyTheChild) {
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    // The child sends SIGINT to VARO itself; VARO must live on.
+    auto result = platform::runProgram({"sh", "-c", "kill -INT $PPID; exit 3"});
+    EXPECT_EQ(result.exitCode, 3);
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(Process, Interpreter) {
+    InterpreterVariables vars;
+    EXPECT_EQ(platform::interpreterPath(), "/bin/sh");
+    setenv("SHELL", "/bin/bash", 1);
+    EXPECT_EQ(platform::interpreterPath(), "/bin/bash");
+    setenv("COMSPEC", "/bin/sh", 1);
+    EXPECT_EQ(platform::interpreterPath(), "/bin/sh");
+
+    EXPECT_EQ(platform::runCommand("exit 5").exitCode, 5);
+    // With no arguments the interpreter reads commands from its input.
+    setenv("COMSPEC", "false", 1);
+    auto shell = platform::runInteractiveShell();
+    EXPECT_EQ(shell.status, platform::RunStatus::Ok);
+    EXPECT_EQ(shell.exitCode, 1);
+}
+
+}  // namespace
