@@ -2,8 +2,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/env.h"
@@ -65,10 +68,34 @@ private:
     posix_spawnattr_t attr_{};
 };
 
+// The program file for `name`, searched along PATH when it has no '/'. Our own
+// search, not posix_spawnp's: that one reports EACCES, not "not found", as soon
+// as PATH holds a directory we may not enter. Empty when nothing is there.
+std::string programFile(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const std::string path = getEnv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::string notExecutable;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string directory = path.substr(start, end - start);
+        const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            if (notExecutable.empty()) notExecutable = candidate;
+        }
+        if (end == path.size()) return notExecutable;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 RunResult runProgram(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return startFailure(ENOENT);
+    const std::string program = programFile(argv[0]);
+    if (program.empty()) return startFailure(ENOENT);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -78,7 +105,7 @@ RunResult runProgram(const std::vector<std::string>& argv) {
     pid_t child = 0;
     // glibc reports a failed exec through this result, not through the child.
     const int error =
-        posix_spawnp(&child, args[0], nullptr, signals.attributes(), args.data(), environ);
+        posix_spawn(&child, program.c_str(), nullptr, signals.attributes(), args.data(), environ);
     if (error != 0) return startFailure(error);
 
     int status = 0;

@@ -314,7 +314,6 @@ struct LevelGuard {
 }  // namespace
 
 void runMenu(Menu& root) {
-    WindowId activeBefore = activeWindow();
     Level level;
     level.chain.push_back(&root);
     levels.push_back(&level);
@@ -325,8 +324,6 @@ void runMenu(Menu& root) {
     while (level.chain.size() > 1) closeInnermost(level);
     closeWindow(root.window);
     root.window = kNoWindow;
-    // An item function that ran this menu goes on in its own window.
-    if (windowIsOpen(activeBefore)) activateWindow(activeBefore);
 }
 
 void leaveMenu() {

@@ -168,6 +168,7 @@ TEST_F(MenuTest, MouseChoosesItemsAndAClickOutsideClosesThePullDown) {
     ASSERT_TRUE(ui::resetMouse());
     ui::setMouseMode(ui::MouseMode::PointAndShoot);
     keys.pushClick(0, 20);   // Request opens
+    keys.pushClick(4, 30);   // inside the pull-down, beside the items: nothing
     keys.pushClick(4, 22);   // "Get From" runs
     keys.pushClick(3, 19);   // "Clear" cannot be chosen
     keys.pushClick(12, 60);  // outside: back to the bar
@@ -193,11 +194,11 @@ TEST_F(MenuTest, ItemTextsRewrittenInPlaceShowAfterMarkRedraw) {
         EXPECT_EQ(textAt(2, 36, 12), "Crash    NO ");
         EXPECT_EQ(attrAt(3, 36), kDisabled);  // drawn again once the function returns
     };
-    keys.pushKeys({key::kDown, 'c', key::kDown});
+    keys.pushKeys({key::kDown, 'c'});  // Down finds nothing else to go to
     EXPECT_THROW(ui::runMenu(flags), ui::KeysExhausted);
-    EXPECT_EQ(lastBefore(), "b53");
-    EXPECT_EQ(attrAt(3, 36), kBar);
-    EXPECT_EQ(attrAt(2, 36), kHot);
+    EXPECT_EQ(log, (std::vector<std::string>{"b51", "a51"}));
+    EXPECT_EQ(attrAt(3, 36), kHot);
+    EXPECT_EQ(attrAt(3, 37), kText);
 }
 
 // The setup editor's shape: a vertical menu as its own root with an opening

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the Debian packages VARO builds, tests and runs with, when missing.
+set -euo pipefail
+packages=(build-essential cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
+          tmux crashmail zip unzip)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,32 @@
+// Writes the settings file of the demo setup with the program's own
+// settings code: varo_demo_settings <settings file> <demo directory>.
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "settings/config.h"
+#include "settings/settings_file.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <settings file> <demo directory>\n", argv[0]);
+        return 2;
+    }
+    std::string demo = argv[2];
+    settings::resetConfig();
+    settings::Config& c = settings::config();
+    c.sysopName = "Demo Operator";
+    c.ownAddress = "2:240/5.3";
+    c.netmailPath = demo + "/netmail";
+    c.systemPath = demo + "/system";
+    c.mailerType = "Binkley   ";
+    c.baudRate = 9600;
+    c.rescanEnabled = 0;
+    c.filelists[0] = {demo + "/lists/FILES.TXT", "BOSS"};
+    c.packers[1].command = "unzip -o";
+    if (!platform::replaceFile(argv[1], settings::encodeSettings(c))) {
+        std::fprintf(stderr, "could not write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
