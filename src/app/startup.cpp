@@ -1,13 +1,10 @@
 #include "app/startup.h"
 
-#include <cstdio>
-
 #include "app/about_shell.h"
 #include "app/main_menu.h"
 #include "app/quit.h"
 #include "platform/env.h"
 #include "platform/files.h"
-#include "platform/rundir.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "settings/setup_editor.h"
@@ -15,7 +12,6 @@
 #include "ui/boxes.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
-#include "ui/terminal/terminal_backend.h"
 
 namespace app {
 
@@ -85,18 +81,6 @@ void startVaro() {
     settings::applyInitialItemStates();
     ui::runMenu(bar);
     quitProgram();
-}
-
-int runVaro() {
-    std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::create();
-    if (!terminal) return 1;
-    ui::initScreen(*terminal);
-    platform::installExitHandlers(ui::restoreTerminal, 1);
-    setQuitHandler([] {
-        ui::restoreTerminal();
-        platform::removeRunDirectory();
-    });
-    startVaro();
 }
 
 }  // namespace app

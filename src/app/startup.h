@@ -7,9 +7,6 @@
 
 namespace app {
 
-// Runs VARO on the terminal until the operator quits; the exit code is 1.
-int runVaro();
-
 // The start-up steps on the screen already bound to a backend: settings,
 // setup editor on a first start, main screen, menu. Ends in quitProgram.
 [[noreturn]] void startVaro();

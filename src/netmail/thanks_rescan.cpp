@@ -52,6 +52,7 @@ void replaceInPieces(std::vector<Piece>& pieces, std::string_view macro, const s
 
 // The template as it lies beside the settings file, its name in any case.
 bool openTemplate(platform::BinaryFile& file) {
+    if (settings::settingsPath().empty()) return false;
     const std::string path = thanksTemplatePath(settings::settingsPath());
     if (file.open(path, platform::OpenMode::Read)) return true;
     const std::size_t slash = path.rfind('/');

@@ -1,8 +1,8 @@
 #include "platform/drives.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -12,18 +12,17 @@ namespace platform {
 namespace {
 
 // Kernel and service views that hold no files of the operator.
-constexpr std::array<std::string_view, 26> kPseudoTypes = {
-    "autofs",     "binfmt_misc", "bpf",       "cgroup",      "cgroup2",   "configfs",
-    "cpuset",     "debugfs",     "devpts",    "devtmpfs",    "efivarfs",  "fusectl",
-    "hugetlbfs",  "mqueue",      "nsfs",      "proc",        "pstore",    "rpc_pipefs",
-    "securityfs", "selinuxfs",   "sysfs",     "tracefs",     "nfsd",      "fuse.gvfsd-fuse",
+constexpr std::string_view kPseudoTypes[] = {
+    "autofs",      "binfmt_misc", "bpf",    "cgroup",   "cgroup2",  "configfs",
+    "cpuset",      "debugfs",     "devpts", "devtmpfs", "efivarfs", "fusectl",
+    "hugetlbfs",   "mqueue",      "nsfs",   "proc",     "pstore",   "rpc_pipefs",
+    "securityfs",  "selinuxfs",   "sysfs",  "tracefs",  "nfsd",     "fuse.gvfsd-fuse",
     "fuse.portal", "ramfs",
 };
 
 // Trees of the system itself; whatever is mounted there is not the operator's
 // data. Desktops mount removable media under /run/media, which stays.
-constexpr std::array<std::string_view, 5> kSystemTrees = {"/proc", "/sys", "/dev", "/run",
-                                                         "/snap"};
+constexpr std::string_view kSystemTrees[] = {"/proc", "/sys", "/dev", "/run", "/snap"};
 
 bool isUnder(std::string_view path, std::string_view top) {
     if (top == "/") return !path.empty() && path.front() == '/';
@@ -32,11 +31,12 @@ bool isUnder(std::string_view path, std::string_view top) {
 }
 
 bool isListed(std::string_view type, std::string_view mountPoint) {
-    if (std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end()) {
+    if (std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) !=
+        std::end(kPseudoTypes)) {
         return false;
     }
     if (isUnder(mountPoint, "/run/media")) return true;
-    return std::none_of(kSystemTrees.begin(), kSystemTrees.end(),
+    return std::none_of(std::begin(kSystemTrees), std::end(kSystemTrees),
                         [&](std::string_view top) { return isUnder(mountPoint, top); });
 }
 

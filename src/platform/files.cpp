@@ -19,10 +19,14 @@ namespace {
 const char* fopenMode(OpenMode mode) {
     // "e": the descriptor is not handed to the programs VARO runs.
     switch (mode) {
-        case OpenMode::Read: return "rbe";
-        case OpenMode::Update: return "r+be";
-        case OpenMode::Create: return "w+be";
-        case OpenMode::CreateNew: return "w+be";
+        case OpenMode::Read:
+            return "rbe";
+        case OpenMode::Update:
+            return "r+be";
+        case OpenMode::Create:
+            return "w+be";
+        case OpenMode::CreateNew:
+            return "w+be";
     }
     return "rbe";
 }
@@ -90,14 +94,16 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     return *this;
 }
 
-BinaryFile::~BinaryFile() { close(); }
+BinaryFile::~BinaryFile() {
+    close();
+}
 
 bool BinaryFile::open(const std::string& path, OpenMode mode) {
     close();
     failed_ = false;
     lastOp_ = LastOp::None;
-    std::FILE* file =
-        mode == OpenMode::CreateNew ? openCreateNew(path) : std::fopen(path.c_str(), fopenMode(mode));
+    std::FILE* file = mode == OpenMode::CreateNew ? openCreateNew(path)
+                                                  : std::fopen(path.c_str(), fopenMode(mode));
     if (file == nullptr) return false;
     // fopen lets a directory be opened for reading; DOS never did.
     struct stat info {};
@@ -137,7 +143,9 @@ bool BinaryFile::readPiece(std::string& piece, std::size_t maxBytes) {
     return !piece.empty();
 }
 
-bool BinaryFile::readLine(std::string& line) { return readPiece(line, SIZE_MAX); }
+bool BinaryFile::readLine(std::string& line) {
+    return readPiece(line, SIZE_MAX);
+}
 
 std::size_t BinaryFile::read(void* buffer, std::size_t count) {
     if (file_ == nullptr) return 0;
@@ -227,7 +235,9 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool renameFile(const std::string& from, const std::string& to) {
     // As on DOS an existing name is never overwritten, and the check and the

@@ -189,7 +189,7 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
     take(mailer.byte(), config.swapEnabled);
     take(mailer.byte(), config.useEms);
     take(mailer.text(kSwapPathCap), config.swapPath);
-    if (config.swapPath.empty()) config.swapPath = "/";
+    if (config.swapPath.empty()) config.swapPath.assign(1, '/');
 
     readText(bytes, kRescanCommandOffset, kRescanCommandCap, config.rescanCommand);
 }

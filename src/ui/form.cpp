@@ -17,22 +17,35 @@ namespace {
 uint8_t upperCp437(uint8_t ch) {
     if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
     switch (ch) {
-        case 0x81: return 0x9A;  // ü
-        case 0x82: return 0x90;  // é
-        case 0x84: return 0x8E;  // ä
-        case 0x86: return 0x8F;  // å
-        case 0x87: return 0x80;  // ç
-        case 0x91: return 0x92;  // æ
-        case 0x94: return 0x99;  // ö
-        case 0xA4: return 0xA5;  // ñ
-        default: return ch;
+        case 0x81:
+            return 0x9A;  // ü
+        case 0x82:
+            return 0x90;  // é
+        case 0x84:
+            return 0x8E;  // ä
+        case 0x86:
+            return 0x8F;  // å
+        case 0x87:
+            return 0x80;  // ç
+        case 0x91:
+            return 0x92;  // æ
+        case 0x94:
+            return 0x99;  // ö
+        case 0xA4:
+            return 0xA5;  // ñ
+        default:
+            return ch;
     }
 }
 
-int length(const std::string& text) { return static_cast<int>(text.size()); }
+int length(const std::string& text) {
+    return static_cast<int>(text.size());
+}
 
 // The last cursor position: after the text, but never past the field's end.
-int lastPos(const Field& f) { return std::clamp(length(*f.value), 0, std::max(0, f.width - 1)); }
+int lastPos(const Field& f) {
+    return std::clamp(length(*f.value), 0, std::max(0, f.width - 1));
+}
 
 void drawField(const Field& f, uint8_t attr) {
     std::string shown = f.value->substr(0, f.width);
@@ -60,9 +73,8 @@ int fieldAt(const std::vector<Field>& fields, MousePosition at) {
 }
 
 class FormRun {
-public:
-    FormRun(std::vector<Field>& fields, FormColours colours)
-        : fields_(fields), colours_(colours) {}
+  public:
+    FormRun(std::vector<Field>& fields, FormColours colours) : fields_(fields), colours_(colours) {}
 
     FormEnd run() {
         std::vector<std::string> opened;
@@ -78,7 +90,7 @@ public:
         return end;
     }
 
-private:
+  private:
     Field& field() { return fields_[current_]; }
 
     FormEnd loop() {
@@ -186,7 +198,9 @@ private:
 
 }  // namespace
 
-int maskWidth(std::string_view mask) { return static_cast<int>(mask.size()); }
+int maskWidth(std::string_view mask) {
+    return static_cast<int>(mask.size());
+}
 
 FormEnd runForm(std::vector<Field> fields, FormColours colours) {
     if (fields.empty()) return FormEnd::Accepted;

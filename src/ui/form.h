@@ -32,8 +32,11 @@ struct FormColours {
 enum class FormEnd { Accepted, Escaped };
 
 // Left, Right, Home, End, Backspace, Del and Ins edit; Tab, Shift-Tab, Up,
-// Down and Enter move between fields; Enter on the last field and
-// Ctrl-Enter (Ctrl-J, F10) accept; Esc restores every field and leaves.
+// Down and Enter move between fields (wrapping round); Enter on the last
+// field and Ctrl-Enter (Ctrl-J, F10) accept; Esc restores every field and
+// leaves; a click moves to a field. Editing starts in insert mode (Ins
+// switches to overwrite) with the cursor after the text; a value longer
+// than its field is kept whole, its first `width` characters shown.
 FormEnd runForm(std::vector<Field> fields, FormColours colours = {});
 FormEnd editField(Field field, FormColours colours = {});
 

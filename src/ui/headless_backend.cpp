@@ -17,7 +17,15 @@ void HeadlessBackend::pushClick(int row, int col) {
     clicks_.emplace_back(row, col);
 }
 
+bool HeadlessBackend::sawText(std::string_view utf8) const {
+    for (const std::string& screen : screens_) {
+        if (screen.find(utf8) != std::string::npos) return true;
+    }
+    return false;
+}
+
 Key HeadlessBackend::readKey(int timeoutMs) {
+    if (recording_ && timeoutMs < 0) screens_.push_back(screenDump());
     if (keys_.empty()) {
         // A finite wait simply times out; a test that waits for a key it
         // never scripted fails at once instead of hanging.

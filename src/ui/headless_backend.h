@@ -27,6 +27,11 @@ public:
     void pushClick(int row, int col);
     std::size_t pendingKeys() const { return keys_.size(); }
     void setMouseReported(bool reported) { mouseReported_ = reported; }
+    // Keeps a dump of the screen each time a key is waited for, so a test
+    // can see boxes that were closed again.
+    void recordScreens(bool on) { recording_ = on; }
+    const std::vector<std::string>& screensSeen() const { return screens_; }
+    bool sawText(std::string_view utf8) const;
 
     int availableRows() const override { return rows_; }
     void draw(int, int, const Cell*, int) override {}
@@ -58,6 +63,8 @@ private:
     int bells_ = 0;
     int suspends_ = 0;
     bool suspended_ = false;
+    bool recording_ = false;
+    std::vector<std::string> screens_;
     std::string plain_;
 };
 

@@ -130,7 +130,9 @@ void openMenu(Menu& menu) {
     drawItems(menu);
 }
 
-Menu& innermost(Level& level) { return *level.chain.back(); }
+Menu& innermost(Level& level) {
+    return *level.chain.back();
+}
 
 MenuItem* currentItem(Level& level) {
     Menu& menu = innermost(level);
@@ -282,7 +284,8 @@ void handleKey(Level& level, Key k) {
         moveTo(level, nextChoosable(menu, 0, -1));
     } else if ((k == key::kLeft || k == key::kRight) && inBarPullDown) {
         switchPullDown(level, k == key::kRight ? 1 : -1);
-    } else if (k == key::kEnter || (onBar && k == key::kDown && menu.items[menu.current].pullDown)) {
+    } else if (k == key::kEnter ||
+               (onBar && k == key::kDown && menu.items[menu.current].pullDown)) {
         chooseCurrent(level);
     } else if (k == key::kEsc || k == key::kMouseRight) {
         escape(level);
@@ -348,7 +351,9 @@ void registerMenuTree(Menu& root) {
     }
 }
 
-void unregisterMenuTree(Menu& root) { std::erase(registered, &root); }
+void unregisterMenuTree(Menu& root) {
+    std::erase(registered, &root);
+}
 
 MenuItem* findItem(int tag) {
     Found found = find(tag);

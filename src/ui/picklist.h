@@ -39,8 +39,8 @@ struct PickList {
     Align titleAlign = Align::Right;
     uint8_t titleAttr = 0x1E;
     int start = 0;
-    int perRow = 1;      // entries per row; more than 1 makes a grid
-    int cellWidth = 0;   // grid cell width, the bar's width too; 0: the longest entry + 1
+    int perRow = 1;     // entries per row; more than 1 makes a grid
+    int cellWidth = 0;  // grid cell width, the bar's width too; 0: the longest entry + 1
     bool allowDelete = false;
     std::vector<HelpSegment> help;  // shown on rows 23 and 24 while the list runs
     // A window kept clear of the bar: it stands at keepClearHomeTop, and at

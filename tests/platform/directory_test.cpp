@@ -50,7 +50,8 @@ TEST(Directory, ListDirectoryMatchesSortsAndDescribes) {
     auto entries = platform::listDirectory(dir.path(), "*.msg");
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden.msg", "a.msg", "b.MSG", "sub.msg", "z.msg"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".hidden.msg", "a.msg", "b.MSG", "sub.msg", "z.msg"}));
     EXPECT_TRUE(entries[0].isHidden);
     EXPECT_FALSE(entries[1].isHidden);
     EXPECT_EQ(entries[2].size, 5);

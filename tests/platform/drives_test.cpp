@@ -27,16 +27,15 @@ constexpr const char* kMounts =
     "/dev/sda3 /home/ann/fido ext4 rw 0 0";
 
 TEST(Drives, ParseMountsKeepsRealDataRootFirst) {
-    const Points expected = {"/", "/home", "/home/ann/fido", "/mnt/lists",
-                             "/run/media/ann/FIDO CD", "/tmp"};
+    const Points expected = {
+        "/", "/home", "/home/ann/fido", "/mnt/lists", "/run/media/ann/FIDO CD", "/tmp"};
     struct Case {
         const char* cwd;
         int current;
     };
     for (const Case& c : {Case{"/", 0}, Case{"/usr/share", 0}, Case{"/home", 1},
-                          Case{"/home/ann", 1}, Case{"/home/ann/fido/in", 2},
-                          Case{"/homework", 0}, Case{"/run/media/ann/FIDO CD/lists", 4},
-                          Case{"/tmp", 5}}) {
+                          Case{"/home/ann", 1}, Case{"/home/ann/fido/in", 2}, Case{"/homework", 0},
+                          Case{"/run/media/ann/FIDO CD/lists", 4}, Case{"/tmp", 5}}) {
         const platform::DriveList drives = platform::parseMounts(kMounts, c.cwd);
         EXPECT_EQ(drives.mountPoints, expected);
         EXPECT_EQ(drives.current, c.current) << c.cwd;

@@ -115,7 +115,9 @@ TEST(BinaryFile, MixedReadWriteSeekTruncate) {
     EXPECT_FALSE(file.atEnd());
     EXPECT_EQ(file.readAll(), (std::vector<uint8_t>{'a', 'B', 'c'}));
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(readText(dir / "f"), "\x83\x09" "aBc");
+    EXPECT_EQ(readText(dir / "f"),
+              "\x83\x09"
+              "aBc");
 }
 
 TEST(BinaryFile, CloseReportsAFailedWrite) {

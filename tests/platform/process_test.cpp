@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace {
 
 // Sets COMSPEC and SHELL for one test and puts them back.
 class InterpreterVariables {
-public:
+  public:
     InterpreterVariables() {
         for (int i = 0; i < 2; ++i) {
             const char* value = std::getenv(kNames[i]);
@@ -32,7 +33,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr const char* kNames[2] = {"COMSPEC", "SHELL"};
     std::optional<std::string> saved_[2];
 };
@@ -70,6 +71,19 @@ TEST(Process, ExitCodesAndStartFailures) {
     auto refused = platform::runProgram({dir / "plain"});
     EXPECT_EQ(refused.status, platform::RunStatus::OtherError);
     EXPECT_EQ(refused.error, EACCES);
+}
+
+TEST(Process, ADirectoryOnPathWeMayNotEnterStillMeansNotFound) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ScratchDir dir;
+    ASSERT_TRUE(platform::makeDirectory(dir / "closed"));
+    chmod((dir / "closed").c_str(), 0);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "closed") + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_EQ(platform::runProgram({"varo-no-such-unpacker"}).status,
+              platform::RunStatus::NotFound);
+    EXPECT_EQ(platform::runProgram({"sh", "-c", "exit 4"}).exitCode, 4);
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(Process, CtrlCOnTheTerminalReachesOnlyTheChild) {

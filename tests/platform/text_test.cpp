@@ -53,11 +53,10 @@ TEST(Text, LeadingNumber) {
         const char* in;
         long value;
     };
-    for (const Case& c : {Case{"  42abc", 42}, Case{"\t-7 x", -7}, Case{"+5", 5}, Case{"abc", 0},
-                          Case{"", 0}, Case{"- 5", 0}, Case{"0012", 12},
-                          Case{"99999999999999999999999", LONG_MAX},
-                          Case{"-99999999999999999999999", LONG_MIN},
-                          Case{"-9223372036854775808", LONG_MIN}}) {
+    for (const Case& c :
+         {Case{"  42abc", 42}, Case{"\t-7 x", -7}, Case{"+5", 5}, Case{"abc", 0}, Case{"", 0},
+          Case{"- 5", 0}, Case{"0012", 12}, Case{"99999999999999999999999", LONG_MAX},
+          Case{"-99999999999999999999999", LONG_MIN}, Case{"-9223372036854775808", LONG_MIN}}) {
         EXPECT_EQ(platform::leadingNumber(c.in), c.value) << '"' << c.in << '"';
     }
 }

@@ -5,6 +5,7 @@
 #include "headless_fixture.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/speaker.h"
 #include "ui/keys.h"
 
 namespace {
@@ -15,7 +16,7 @@ using namespace ui::key;
 // names. With the mask "*.lst" the picker shows, from screen row 4 at
 // column 38: "../", "sub/", "zdir/", "C.LST", "b.lst".
 class FilePickerTest : public varo_test::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         for (const char* name : {"b.lst", "C.LST", "a.txt", ".hidden.lst"}) dir.write(name, "x");
@@ -38,8 +39,8 @@ protected:
 
 TEST_F(FilePickerTest, ListsDirectoriesFirstThenMatchingFiles) {
     EXPECT_THROW(ui::runFilePicker(picker), ui::KeysExhausted);
-    EXPECT_EQ(shown(6, 5), (std::vector<std::string>{"../  ", "sub/ ", "zdir/", "C.LST", "b.lst",
-                                                     "     "}));
+    EXPECT_EQ(shown(6, 5),
+              (std::vector<std::string>{"../  ", "sub/ ", "zdir/", "C.LST", "b.lst", "     "}));
     EXPECT_EQ(attrAt(4, 38), 0x71);
     EXPECT_EQ(attrAt(5, 38), 0x07);
     EXPECT_EQ(ui::cellAt(3, 37).ch, 0xD5);
@@ -78,8 +79,7 @@ TEST_F(FilePickerTest, DelAsksBeforeDeletingAFile) {
     EXPECT_FALSE(platform::fileExists(dir.file("b.lst")));
     EXPECT_TRUE(platform::fileExists(dir.file("C.LST")));
     // Listed again, the bar on the entry that took the deleted one's place.
-    EXPECT_EQ(shown(5, 5), (std::vector<std::string>{"../  ", "sub/ ", "zdir/", "C.LST",
-                                                     "     "}));
+    EXPECT_EQ(shown(5, 5), (std::vector<std::string>{"../  ", "sub/ ", "zdir/", "C.LST", "     "}));
     EXPECT_EQ(attrAt(7, 38), 0x71);
 }
 

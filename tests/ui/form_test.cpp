@@ -14,7 +14,7 @@ using namespace ui::key;
 // A framed window at screen rows 5-10, columns 10-60: inside (0,0) is the
 // screen cell (6,11).
 class FormTest : public varo_test::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         ui::openWindow(5, 10, 10, 60, ui::WindowFrame{ui::kFrameSingle, 0x07, 0x07, false});
@@ -105,10 +105,14 @@ TEST_F(FormTest, AcceptingAndMovingKeys) {
 TEST_F(FormTest, UpperCaseConversionIncludesCp437Letters) {
     std::string text;
     // a z ä ö ü ç é å æ ñ, then â (no capital in CP437) and a digit.
-    keys.type("az\x84\x94\x81\x87\x82\x86\x91\xA4\x83" "7");
+    keys.type(
+        "az\x84\x94\x81\x87\x82\x86\x91\xA4\x83"
+        "7");
     keys.pushKey(kEnter);
     EXPECT_EQ(ui::editField(ui::Field{0, 0, &text, 20, true, nullptr}), ui::FormEnd::Accepted);
-    EXPECT_EQ(text, "AZ\x8E\x99\x9A\x80\x90\x8F\x92\xA5\x83" "7");
+    EXPECT_EQ(text,
+              "AZ\x8E\x99\x9A\x80\x90\x8F\x92\xA5\x83"
+              "7");
 
     std::string kept;
     keys.type("az\x84");
@@ -134,8 +138,8 @@ TEST_F(FormTest, EditingKeys) {
         {"hello", {kHome, kRight, kIns, 'A', 'B'}, "hABlo"},
         {"hello", {kIns, kIns, kHome, 'X'}, "Xhello"},
         {"hello", {kHome, kEnd, 'X'}, "helloX"},
-        {"hello!", {'?'}, "hello!"},                // full: refused
-        {"hello!", {kIns, '?'}, "hello?"},          // overwrite on the last cell
+        {"hello!", {'?'}, "hello!"},                  // full: refused
+        {"hello!", {kIns, '?'}, "hello?"},            // overwrite on the last cell
         {"hello!", {kRight, kRight, kDel}, "hello"},  // Right stops on the last cell
         {"", {kLeft, kDel, kBackspace, 'a'}, "a"},
     };

@@ -25,7 +25,7 @@ constexpr uint8_t kDisabled = 0x06;
 // be chosen, Setup and Quit run functions. Every hook writes the current
 // tag into the log.
 class MenuTest : public varo_test::HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         bar = menu(0, 0, 0, 78, {}, 10);
@@ -82,8 +82,8 @@ protected:
         return "";
     }
 
-    std::string texts[10] = {"Main",    "Edit",     "Request",      "Setup", "QUIT",
-                             "About",   "Dosshell", "Request List", "Clear", "Get From"};
+    std::string texts[10] = {"Main",  "Edit",     "Request",      "Setup", "QUIT",
+                             "About", "Dosshell", "Request List", "Clear", "Get From"};
     Menu bar, mainPull, requestPull;
     std::vector<std::string> log;
 };
@@ -105,10 +105,10 @@ TEST_F(MenuTest, BarKeysMoveWrapAndSkipWhatCannotBeChosen) {
         std::string current;
     };
     const Case cases[] = {
-        {{key::kRight}, "b30"},                            // Edit skipped
-        {{key::kLeft}, "b90"},                             // wraps to the end
+        {{key::kRight}, "b30"},  // Edit skipped
+        {{key::kLeft}, "b90"},   // wraps to the end
         {{key::kRight, key::kRight, key::kRight}, "b90"},
-        {{key::kLeft, key::kRight}, "b10"},                // and back
+        {{key::kLeft, key::kRight}, "b10"},  // and back
         {{key::kEnd, key::kHome}, "b10"},
         {{key::kEnd}, "b90"},
         {{'e'}, "b10"},  // a hot key of an item that cannot be chosen does nothing
@@ -141,9 +141,9 @@ TEST_F(MenuTest, PullDownsOpenMoveSwitchAndClose) {
     keys.pushKeys({key::kDown, key::kDown, key::kDown, 'd', key::kRight, key::kDown, key::kLeft,
                    key::kEsc, key::kEsc});
     ui::runMenu(bar);
-    EXPECT_EQ(log, (std::vector<std::string>{"b10", "a10", "b11", "a11", "b12", "a12", "b11",
-                                             "a11", "b12", "run12", "a12", "a12", "b31", "a31",
-                                             "b33", "a33", "b11", "a11", "b10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b10", "a10", "b11", "a11", "b12", "a12", "b11", "a11",
+                                             "b12", "run12", "a12", "a12", "b31", "a31", "b33",
+                                             "a33", "b11", "a11", "b10"}));
     EXPECT_EQ(textAt(1, 0, 40), std::string(40, ' '));
     EXPECT_EQ(attrAt(2, 18), 0x07);
 }
@@ -151,8 +151,8 @@ TEST_F(MenuTest, PullDownsOpenMoveSwitchAndClose) {
 TEST_F(MenuTest, EscInAPullDownReturnsToTheBarAndEnterChooses) {
     keys.pushKeys({key::kEnter, key::kEsc, key::kRight, key::kEnter, key::kEnter});
     EXPECT_THROW(ui::runMenu(bar), ui::KeysExhausted);
-    EXPECT_EQ(log, (std::vector<std::string>{"b10", "a10", "b11", "a11", "b10", "a10", "b30",
-                                             "a30", "b31", "run31", "a31"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b10", "a10", "b11", "a11", "b10", "a10", "b30", "a30",
+                                             "b31", "run31", "a31"}));
     EXPECT_EQ(textAt(2, 19, 12), "Request List");
     EXPECT_EQ(attrAt(3, 19), kDisabled);  // "Clear" in the pull-down
 }
@@ -175,9 +175,9 @@ TEST_F(MenuTest, MouseChoosesItemsAndAClickOutsideClosesThePullDown) {
     keys.pushClick(0, 29);   // Setup runs
     keys.pushKey(key::kEsc);
     ui::runMenu(bar);
-    EXPECT_EQ(log, (std::vector<std::string>{"b10", "a10", "b30", "a30", "b31", "a31", "b33",
-                                             "run33", "a33", "a33", "b30", "a30", "b20", "run20",
-                                             "a20"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"b10", "a10", "b30", "a30", "b31", "a31", "b33", "run33",
+                                        "a33", "a33", "b30", "a30", "b20", "run20", "a20"}));
 }
 
 // A status item rewrites its own text and frees its neighbour, as the
@@ -219,7 +219,7 @@ TEST_F(MenuTest, VerticalRootWithOpeningFunctionAndANestedMenu) {
     swap.items = {item(1, 0, swapOn, 'S', 120), item(2, 0, ems, 'E', 121)};
     swap.items[0].action = [&] {
         log.push_back("run" + std::to_string(ui::currentTag()));
-        EXPECT_EQ(attrAt(8, 19), kBar);  // the outer bar, 14 columns over the label
+        EXPECT_EQ(attrAt(8, 19), kBar);   // the outer bar, 14 columns over the label
         EXPECT_EQ(attrAt(17, 16), kHot);  // the E of EMS, not the e of Use
         EXPECT_EQ(attrAt(17, 14), kText);
     };

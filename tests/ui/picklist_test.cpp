@@ -10,7 +10,7 @@ namespace {
 using namespace ui::key;
 
 class PickListTest : public varo_test::HeadlessTest {
-protected:
+  protected:
     // The magic-name list: rows 8-14, five visible rows, fitted to NODELIST,
     // so the inside is screen rows 9-13, columns 41-48.
     static ui::PickList magicList() {
@@ -74,14 +74,14 @@ TEST_F(PickListTest, MovingKeysAndResults) {
     const Case cases[] = {
         {{kEnter}, ui::PickEnd::Chosen, 0},
         {{kDown, kDown, kEnter}, ui::PickEnd::Chosen, 2},
-        {{kUp, kEnter}, ui::PickEnd::Chosen, 0},             // stops at the top
-        {{kEnd, kDown, kEnter}, ui::PickEnd::Chosen, 6},     // and at the bottom
-        {{kPgDn, kEnter}, ui::PickEnd::Chosen, 5},           // by five rows
+        {{kUp, kEnter}, ui::PickEnd::Chosen, 0},          // stops at the top
+        {{kEnd, kDown, kEnter}, ui::PickEnd::Chosen, 6},  // and at the bottom
+        {{kPgDn, kEnter}, ui::PickEnd::Chosen, 5},        // by five rows
         {{kPgDn, kPgDn, kPgUp, kEnter}, ui::PickEnd::Chosen, 1},
         {{kEnd, kHome, kEnter}, ui::PickEnd::Chosen, 0},
-        {{'n', 'N', kEnter}, ui::PickEnd::Chosen, 4},        // NEWFILES, then NODELIST
-        {{kEnd, 'v', kEnter}, ui::PickEnd::Chosen, 0},       // the search wraps
-        {{kDown, kDel, kEsc}, ui::PickEnd::Escaped, -1},     // Del not offered
+        {{'n', 'N', kEnter}, ui::PickEnd::Chosen, 4},     // NEWFILES, then NODELIST
+        {{kEnd, 'v', kEnter}, ui::PickEnd::Chosen, 0},    // the search wraps
+        {{kDown, kDel, kEsc}, ui::PickEnd::Escaped, -1},  // Del not offered
     };
     for (const Case& c : cases) {
         for (ui::Key k : c.keys) keys.pushKey(k);
@@ -166,11 +166,11 @@ TEST_F(PickListTest, GridMovement) {
         int index;
     };
     const Case cases[] = {
-        {0, {kRight, kRight}, 2},       {0, {kDown}, 9},
-        {0, {kLeft, kUp}, 0},           {8, {kRight}, 9},  // on to the next row
-        {9, {kLeft}, 8},                {14, {kDown}, 19},  // the short last row
-        {19, {kUp, kUp}, 1},            {18, {kDown, kRight, kRight}, 19},
-        {2, {kEnd}, 19},                {2, {'c'}, 2},
+        {0, {kRight, kRight}, 2}, {0, {kDown}, 9},
+        {0, {kLeft, kUp}, 0},     {8, {kRight}, 9},   // on to the next row
+        {9, {kLeft}, 8},          {14, {kDown}, 19},  // the short last row
+        {19, {kUp, kUp}, 1},      {18, {kDown, kRight, kRight}, 19},
+        {2, {kEnd}, 19},          {2, {'c'}, 2},
     };
     for (const Case& c : cases) {
         grid.start = c.start;
@@ -232,12 +232,9 @@ TEST_F(PickListTest, WindowKeptClearOfTheBar) {
         std::vector<ui::Key> keys;
         int top;
     };
+    // The bar on screen row 1, 10, 11, 20, and back from 11 to 10.
     const Case cases[] = {
-        {0, {}, 11},
-        {9, {}, 11},        // bar on screen row 10
-        {9, {kDown}, 0},    // row 11
-        {19, {}, 0},        // row 20
-        {10, {kUp}, 11},    // back up: home again
+        {0, {}, 11}, {9, {}, 11}, {9, {kDown}, 0}, {19, {}, 0}, {10, {kUp}, 11},
     };
     for (const Case& c : cases) {
         list.start = c.start;

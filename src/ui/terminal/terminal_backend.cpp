@@ -21,6 +21,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
+#undef bell  // a terminfo capability macro; Backend::bell is meant
 
 #include "platform/clock.h"
 #include "ui/cp437.h"

@@ -1,0 +1,113 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+#include "settings/config.h"
+#include "settings/status_flags.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+
+namespace {
+
+class MainMenuTest : public varo_test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        settings::resetStatusTexts();
+        app::resetMainMenu();
+    }
+    void TearDown() override {
+        app::resetMainMenu();
+        CoreTest::TearDown();
+    }
+    std::string helpLine() { return textAt(app::kHelpRow, 0, 80); }
+    static std::string padded(std::string text, std::size_t width = 80) {
+        text.resize(width, ' ');
+        return text;
+    }
+};
+
+TEST_F(MainMenuTest, EveryTagHasItsHelpText) {
+    const std::pair<int, const char*> table[] = {
+        {10, "Main Menu - Info & Dosshell"},
+        {11, "Information ABOUT VARO 1.40"},
+        {12, "Shell to DOS"},
+        {20, "Setup and Save your system parameters"},
+        {30, "Specify paramters & generate request messages"},
+        {31, "Filelists to VIEW & REQUEST files"},
+        {32, "Filelists to compare for NEW files"},
+        {33, "Enter parameters from system to request from"},
+        {34, "List of MAGIC-Filenames to request"},
+        {35, "Clears the File-request buffer"},
+        {36, "Generate the file-request message"},
+        {40, "Edit menu"},
+        {41, "Edit request buffer"},
+        {42, "Edit request messages in netmail directory"},
+        {50, "Status flags of the request message (HOLD,CRASH etc)"},
+        {51, "Sets the 'CRASH' bit of the message"},
+        {52, "Sets the 'DIRECT' bit of the message"},
+        {53, "Sets the 'HOLD' bit of the message"},
+        {55, "Enable/Disable sending the thanks message"},
+        {56, "Save the status flags"},
+        {71, "Enables/Disables (point & shoot), if available, - guess what?"},
+        {72, "Enables/Disables FULL mouse support (cursor movements & keyhits)"},
+        {80, "Set display lines EGA/VGA"},
+        {81, "Set normal display mode"},
+        {82, "Set EGA display mode (43 lines)"},
+        {83, "Set VGA display mode (50 lines)"},
+        {90, "QUIT the VARO 1.40"},
+    };
+    for (const auto& [tag, text] : table) EXPECT_EQ(app::helpText(tag), text) << tag;
+    EXPECT_FALSE(app::helpText(70).empty());
+}
+
+TEST_F(MainMenuTest, RescanHelpFollowsTheMailerType) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Frontdoor", "Enable/disable FD's rescann after creating the msg"},
+        {"my FRONTDOOR 2.2", "Enable/disable FD's rescann after creating the msg"},
+        {"Binkley   ", "Enable/disable Binkley mode rescan - execute rescan_cmd"},
+        {"", "Enable/disable Binkley mode rescan - execute rescan_cmd"},
+    };
+    for (const auto& [mailer, text] : cases) {
+        settings::config().mailerType = mailer;
+        EXPECT_EQ(app::helpText(54), text) << mailer;
+    }
+}
+
+TEST_F(MainMenuTest, BarAndPullDownShowTheirPlacesColoursAndHelp) {
+    ui::Menu& bar = app::buildMainMenu();
+    settings::applyInitialItemStates();
+    // Move to Request, open it, go down to Clear; the keys then run out.
+    keys.pushKeys({ui::key::kRight, ui::key::kRight, ui::key::kEnter, ui::key::kDown,
+                   ui::key::kDown, ui::key::kDown, ui::key::kDown});
+    EXPECT_THROW(ui::runMenu(bar), ui::KeysExhausted);
+    EXPECT_EQ(textAt(0, 3, 4), "Main");
+    EXPECT_EQ(textAt(0, 72, 4), "QUIT");
+    EXPECT_EQ(attrAt(0, 10), 0x0E);  // hot key S of Setup
+    EXPECT_EQ(attrAt(0, 11), 0x07);
+    EXPECT_EQ(attrAt(0, 18), 0x71);  // the bar on Request
+    // The Request pull-down: rows 1 to 8, columns 17 to 32, its frame and shadow.
+    EXPECT_EQ(ui::cellAt(1, 17).ch, 0xD5);
+    EXPECT_EQ(attrAt(1, 17), 0x0B);
+    EXPECT_EQ(ui::cellAt(8, 32).ch, 0xBE);
+    EXPECT_EQ(attrAt(4, 33), 0x08);
+    EXPECT_EQ(attrAt(9, 20), 0x08);
+    EXPECT_EQ(textAt(2, 19, 12), "Request List");
+    EXPECT_EQ(textAt(6, 19, 5), "Clear");
+    EXPECT_EQ(attrAt(6, 19), 0x71);
+    EXPECT_EQ(helpLine(), padded("Clears the File-request buffer"));
+}
+
+TEST_F(MainMenuTest, HoldStartsNotChoosableInItsColour) {
+    ui::Menu& bar = app::buildMainMenu();
+    settings::applyInitialItemStates();
+    keys.pushKeys({'g'});  // MsGstatus
+    EXPECT_THROW(ui::runMenu(bar), ui::KeysExhausted);
+    EXPECT_EQ(textAt(2, 36, 12), "Crash    YES");
+    EXPECT_EQ(textAt(4, 36, 12), "Hold     NO ");
+    EXPECT_EQ(attrAt(4, 37), 0x06);
+    EXPECT_EQ(helpLine(), padded("Sets the 'CRASH' bit of the message"));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/main_menu.h"
+#include "app/quit.h"
+#include "core_fixture.h"
+#include "settings/config.h"
+#include "settings/settings_file.h"
+#include "settings/status_flags.h"
+#include "ui/keys.h"
+
+namespace {
+
+struct QuitCalled {};
+
+class StartupTest : public varo_test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        settings::resetStatusTexts();
+        settings::resetSettingsFile();
+        app::resetMainMenu();
+        setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
+        app::setQuitHandler([] { throw QuitCalled{}; });
+        keys.recordScreens(true);
+    }
+    void TearDown() override {
+        unsetenv("VARO_SYS");
+        app::setQuitHandler(nullptr);
+        app::resetMainMenu();
+        CoreTest::TearDown();
+    }
+    void expectQuitWithClearedScreen() {
+        EXPECT_THROW(app::startVaro(), QuitCalled);
+        EXPECT_EQ(ui::rowText(0), std::string(80, ' '));
+        EXPECT_EQ(ui::rowText(10), std::string(80, ' '));
+        EXPECT_TRUE(ui::cursorVisible());
+    }
+
+    varo_test::TempDir dir;
+};
+
+TEST_F(StartupTest, NoSettingsAndSetupLeftWithoutSavingAborts) {
+    keys.pushKeys({' ', 'x', ui::key::kEsc, 'x'});  // splash, box, leave setup, box
+    expectQuitWithClearedScreen();
+    EXPECT_TRUE(keys.sawText("No VARO.SYS found!"));
+    EXPECT_TRUE(keys.sawText("Let us do some SETUP..."));
+    EXPECT_TRUE(keys.sawText("[ VARO Setup ]"));
+    EXPECT_TRUE(keys.sawText("No VARO.SYS generated"));
+    EXPECT_TRUE(keys.sawText("program aborting!!"));
+}
+
+TEST_F(StartupTest, ShortSettingsFileMustBeChanged) {
+    dir.write("VARO.SYS", std::string(900, '\0'));
+    keys.pushKeys({' ', 'x', ui::key::kEsc, 'x'});
+    expectQuitWithClearedScreen();
+    EXPECT_TRUE(keys.sawText("VARO.SYS prior version 1.40!!"));
+    EXPECT_TRUE(keys.sawText("You have to re-setup your VARO!"));
+    EXPECT_TRUE(keys.sawText("Belive me, you HAVE TO CHANGE your setup!"));
+    EXPECT_TRUE(keys.sawText("programm aborting!!"));
+}
+
+TEST_F(StartupTest, SavingInTheSetupEditorGoesOnToTheMainMenu) {
+    keys.pushKeys({' ', 'x', 'Y', ui::key::kEnd});
+    keys.type(" Jr");
+    keys.pushKeys({ui::key::kEnter, ui::key::kEsc, ui::key::kEnter});  // field, leave, save
+    keys.pushKeys({ui::key::kRight});  // on the main bar: Setup
+    EXPECT_THROW(app::startVaro(), ui::KeysExhausted);
+    EXPECT_EQ(textAt(0, 3, 4), "Main");
+    EXPECT_EQ(textAt(app::kHelpRow, 0, 37), "Setup and Save your system parameters");
+    EXPECT_EQ(settings::config().sysopName, std::string(settings::kBuiltInSysopName) + " Jr");
+    std::string file = dir.read("VARO.SYS");
+    ASSERT_EQ(file.size(), 1500u);
+    EXPECT_EQ(file.substr(0, settings::config().sysopName.size() + 1),
+              settings::config().sysopName + "\n");
+}
+
+TEST_F(StartupTest, LeavingTheMainBarQuits) {
+    dir.write("VARO.SYS", std::string(1500, '\0'));
+    keys.pushKeys({' ', ui::key::kEsc});
+    expectQuitWithClearedScreen();
+    EXPECT_TRUE(keys.sawText("QUIT"));
+}
+
+TEST_F(StartupTest, QuitItemQuits) {
+    dir.write("VARO.SYS", std::string(1500, '\0'));
+    keys.pushKeys({' ', 'q'});
+    expectQuitWithClearedScreen();
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// A headless screen, fresh settings and a settings file path in a private
+// directory, for the tests of the settings screens and file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "settings/settings_file.h"
+#include "settings/status_flags.h"
+#include "support/core_fixture.h"
+#include "ui/headless_backend.h"
+#include "ui/screen.h"
+
+namespace settings_test {
+
+class SettingsTest : public varo_test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        settings::resetStatusTexts();
+        settings::resetSettingsFile();
+        settings::setSettingsPath(dir.file("VARO.SYS"));
+    }
+    void TearDown() override {
+        settings::resetSettingsFile();
+        CoreTest::TearDown();
+    }
+
+    // Runs `action` until it waits for a key no test gave, and returns the
+    // screen as it was then (a box still open, say).
+    static std::string screenWhenWaiting(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const ui::KeysExhausted&) {
+            std::string screen;
+            for (int row = 0; row < ui::screenRows(); ++row) screen += ui::rowText(row) + "\n";
+            return screen;
+        }
+        ADD_FAILURE() << "the action did not wait for a key";
+        return {};
+    }
+
+    std::string settingsBytes() const { return dir.read("VARO.SYS"); }
+
+    varo_test::TempDir dir;
+};
+
+}  // namespace settings_test

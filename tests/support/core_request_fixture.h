@@ -1,0 +1,34 @@
+// The fixture of the request road: a headless screen, default settings with
+// a netmail directory of its own, an empty request buffer, a fixed clock.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core_fixture.h"
+#include "platform/clock.h"
+
+namespace varo_test {
+
+class RequestTest : public CoreTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs `action` and reports whether it ran out of scripted keys, which
+    // leaves the screen as it was at that moment.
+    static bool runsOutOfKeys(const std::function<void()>& action);
+    // Runs `action` as the function of a menu item with `tag`, as the main
+    // menu does: script Enter first (choose the item) and Esc last (leave).
+    static void runAsMenuItem(int tag, const std::function<void()>& action);
+    // The whole screen as CP437 rows joined by '\n'.
+    static std::string screenText();
+
+    // 9:05:07.15 on 5 March 1991.
+    static constexpr platform::ClockTime kClock{1991, 3, 5, 9, 5, 7, 15};
+
+    TempDir dir;
+    std::string netmail;  // dir/netmail, made empty
+};
+
+}  // namespace varo_test
