@@ -175,6 +175,15 @@ TEST_F(RequestWriterTest, WritesTheNextNumberedMessage) {
     EXPECT_EQ(netmailNames(), (std::vector<std::string>{"2.msg", "3.msg"}));
 }
 
+TEST_F(RequestWriterTest, AnExistingNameIsNeverReplaced) {
+    // A directory is no message to count, but its name is taken.
+    fs::create_directory(dir.file("netmail/2.msg"));
+    ASSERT_TRUE(write());
+    EXPECT_TRUE(fs::is_directory(dir.file("netmail/2.msg")));
+    EXPECT_EQ(netmailNames(), (std::vector<std::string>{"2.msg", "3.msg"}));
+    EXPECT_EQ(textAt(15, 16, 24), " Writing message: 3.msg ");
+}
+
 TEST_F(RequestWriterTest, Cp437BytesArriveAsTheyAre) {
     request::requestBuffer().filesText = "M\x84RCHEN.ZIP";
     request::requestBuffer().targetSysop = "J\x94rg M\x81ller";

@@ -1,0 +1,44 @@
+# Helpers for driving the real binary in a private tmux server, as a user
+# would: start it, type keys, read the pane. Sourced by the e2e scripts.
+set -euo pipefail
+
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+E2E_SOCKET="varo-e2e-$$"
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/varo-e2e.XXXXXX")
+trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
+
+# start_varo <binary> [env assignments...]: runs it in an 80x25 pane; the
+# exit code lands in $E2E_DIR/exit when it ends.
+start_varo() {
+    local binary=$1
+    shift
+    tmux -L "$E2E_SOCKET" new-session -d -x 80 -y 25 \
+        "env TERM=xterm-256color $* '$binary'; echo \$? > '$E2E_DIR/exit'; sleep 600"
+}
+
+keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; sleep 0.3; }
+pane() { tmux -L "$E2E_SOCKET" capture-pane -p; }
+pane_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
+
+# wait_for <text>: waits up to 10 s for the text to show in the pane.
+wait_for() {
+    for _ in $(seq 100); do
+        pane | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "never saw: $1"
+    pane
+    exit 1
+}
+
+# wait_exit: waits for the program to end and prints its exit code.
+wait_exit() {
+    for _ in $(seq 100); do
+        [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
+        sleep 0.1
+    done
+    echo "the program did not end"
+    pane
+    exit 1
+}

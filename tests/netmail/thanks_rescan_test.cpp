@@ -1,0 +1,206 @@
+#include "netmail/thanks_rescan.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "core_request_fixture.h"
+#include "netmail/request_writer.h"
+#include "request/request_buffer.h"
+#include "settings/config.h"
+#include "ui/window.h"
+
+namespace {
+
+using varo_test::RequestTest;
+namespace fs = std::filesystem;
+
+class ThanksRescanTest : public RequestTest {
+protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        settings::Config& c = settings::config();
+        c.sysopName = "Point Operator";
+        c.ownAddress = "2:240/5";
+        request::RequestBuffer& b = request::requestBuffer();
+        b.targetAddress = "2:240/17";
+        b.targetSysop = "Ann Lee Sample";
+        b.filesText = "FILES";
+        systemDir = dir.file("system");
+        fs::create_directory(systemDir);
+    }
+    void write() {
+        request::requestBuffer().filesText = "FILES";
+        ASSERT_TRUE(netmail::writeRequestMessage());
+    }
+    std::string semaphore() const { return systemDir + "/fdrescan.now"; }
+
+    std::string systemDir;
+};
+
+TEST_F(ThanksRescanTest, NamesSplitAtTheFirstBlank) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* last;
+    } cases[] = {{"Ann Lee Sample", "Ann", "Lee Sample"},
+                 {"Ann", "Ann", ""},
+                 {"Ann   Sample ", "Ann", "Sample"},
+                 {"", "", ""}};
+    for (const auto& c : cases) {
+        std::string first, last;
+        netmail::splitName(c.name, first, last);
+        EXPECT_EQ(first, c.first) << c.name;
+        EXPECT_EQ(last, c.last) << c.name;
+    }
+}
+
+TEST_F(ThanksRescanTest, MacrosAreReplacedInAnyCaseAndNeverSearchedAgain) {
+    netmail::ThanksValues v{"Ann", "Sample", "Point", "Operator", "2:240/17", "2:240/5"};
+    const struct {
+        const char* line;
+        const char* expanded;
+    } cases[] = {
+        {"Hi %TOfirstNAME%, %tofirstname%! (%FROMNODE%)\r\n", "Hi Ann, Ann! (2:240/5)\r\n"},
+        {"%TOlastNAME%/%FROMfirstNAME% %FROMlastNAME% at %TONODE%",
+         "Sample/Point Operator at 2:240/17"},
+        {"%TONODE%%TONODE%", "2:240/172:240/17"},
+        {"100% sure, %TONODE", "100% sure, %TONODE"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(netmail::expandThanksLine(c.line, v), c.expanded);
+
+    // Text put in by one macro is not taken for another.
+    netmail::ThanksValues tricky{"%FROMNODE%", "", "", "", "", "2:240/5"};
+    EXPECT_EQ(netmail::expandThanksLine("%TOfirstNAME% %FROMNODE%", tricky), "%FROMNODE% 2:240/5");
+    netmail::ThanksValues oneWord{"Ann", "", "", "", "", ""};
+    EXPECT_EQ(netmail::expandThanksLine("[%TOlastNAME%]", oneWord), "[]");
+}
+
+TEST_F(ThanksRescanTest, TemplateLiesBesideTheSettingsFile) {
+    EXPECT_EQ(netmail::thanksTemplatePath("/opt/varo/varo.SYS"), "/opt/varo/varo.MSG");
+    EXPECT_EQ(netmail::thanksTemplatePath("/opt/v.sys.d/varo.sys"), "/opt/v.sys.d/varo.MSG");
+    EXPECT_EQ(netmail::thanksTemplatePath("/etc/varo.conf"), "/etc/varo.conf.MSG");
+}
+
+TEST_F(ThanksRescanTest, TemplateIsCopiedExpandedIntoEveryMessage) {
+    dir.write("VARO.MSG", "Dear %TOfirstNAME%,\r\nthanks from %FROMNODE%.\n");
+    write();
+    const std::string bytes = dir.read("netmail/2.msg");
+    const std::string tail = "\x01Sucking done by VARO 1.40+\r\nDear Ann,\r\nthanks from 2:240/5.\n\r\n";
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+}
+
+TEST_F(ThanksRescanTest, TemplateNameIsFoundInAnyCase) {
+    dir.write("varo.msg", "Thanks\r\n");
+    EXPECT_EQ(netmail::thanksText(), "Thanks\r\n");
+}
+
+TEST_F(ThanksRescanTest, NoThanksWhenSwitchedOffOrMissing) {
+    EXPECT_EQ(netmail::thanksText(), "") << "no template";
+    dir.write("VARO.MSG", "Thanks\r\n");
+    settings::config().thanksEnabled = 0;
+    EXPECT_EQ(netmail::thanksText(), "");
+}
+
+TEST_F(ThanksRescanTest, BinaryAndVeryLongTemplateLinesAreCopiedWhole) {
+    std::string binary("\x00\x01\xFF\r\x1A", 5);
+    std::string longLine = std::string(5000, 'x') + "%TOfirstNAME%" + std::string(3000, 'y');
+    dir.write("VARO.MSG", binary + "\n" + longLine);
+    EXPECT_EQ(netmail::thanksText(),
+              binary + "\n" + std::string(5000, 'x') + "Ann" + std::string(3000, 'y'));
+}
+
+TEST_F(ThanksRescanTest, SemaphoreOnlyForFrontdoorExactlyWithASystemPath) {
+    settings::Config& c = settings::config();
+    c.systemPath = systemDir;
+    const struct {
+        const char* mailer;
+        bool rescan;
+        bool systemPath;
+        bool made;
+    } cases[] = {
+        {"Frontdoor", true, true, true},   {"frontdoor", true, true, false},
+        {"Frontdoor ", true, true, false}, {"Binkley", true, true, false},
+        {"Frontdoor", false, true, false}, {"Frontdoor", true, false, false},
+    };
+    for (const auto& k : cases) {
+        fs::remove(semaphore());
+        c.mailerType = k.mailer;
+        c.rescanEnabled = k.rescan;
+        c.systemPath = k.systemPath ? systemDir : "";
+        netmail::touchRescanSemaphore();
+        EXPECT_EQ(fs::exists(semaphore()), k.made) << k.mailer << k.rescan << k.systemPath;
+    }
+    c.mailerType = "Frontdoor";
+    c.rescanEnabled = 1;
+    c.systemPath = systemDir;
+    dir.write("system/fdrescan.now", std::string(100, 'z'));
+    netmail::touchRescanSemaphore();
+    EXPECT_EQ(dir.read("system/fdrescan.now"), "This file was generated by VARO");
+}
+
+TEST_F(ThanksRescanTest, SemaphoreIsMadeForEveryMessage) {
+    settings::Config& c = settings::config();
+    c.systemPath = systemDir;
+    c.mailerType = "Frontdoor";
+    for (int i = 0; i < 3; ++i) {
+        fs::remove(semaphore());
+        write();
+        EXPECT_EQ(dir.read("system/fdrescan.now").size(), 31u);
+    }
+    EXPECT_TRUE(netmail::rescanPending());
+}
+
+TEST_F(ThanksRescanTest, RescanCommandRunsOnPlainTerminal) {
+    settings::Config& c = settings::config();
+    c.mailerType = "Binkley";
+    c.rescanCommand = "echo run >> '" + dir.file("runs") + "'";
+    netmail::markRescanPending();
+    netmail::runRescanCommand();
+    EXPECT_EQ(dir.read("runs"), "run\n");
+    EXPECT_FALSE(netmail::rescanPending());
+    EXPECT_EQ(keys.suspends(), 1);
+    EXPECT_FALSE(keys.suspended());
+}
+
+TEST_F(ThanksRescanTest, RescanCommandNotRunWhenNotDue) {
+    settings::Config& c = settings::config();
+    const struct {
+        const char* mailer;
+        bool rescan;
+        const char* command;
+    } cases[] = {{"Binkley", true, ""}, {"Frontdoor", true, "echo run"}, {"Binkley", false, "echo run"}};
+    for (const auto& k : cases) {
+        c.mailerType = k.mailer;
+        c.rescanEnabled = k.rescan;
+        c.rescanCommand = k.command;
+        netmail::markRescanPending();
+        netmail::runRescanCommand();
+        EXPECT_TRUE(netmail::rescanPending()) << k.mailer;
+    }
+    EXPECT_EQ(keys.suspends(), 0);
+}
+
+TEST_F(ThanksRescanTest, RescanThatCannotStartIsReported) {
+    settings::Config& c = settings::config();
+    c.mailerType = "Binkley";
+    c.rescanCommand = "binkd -r";
+    const char* saved = getenv("COMSPEC");
+    const std::string kept = saved ? saved : "";
+    setenv("COMSPEC", "/nonexistent/interpreter", 1);
+    keys.pushKey(' ');
+    netmail::runRescanCommand();
+    if (saved) {
+        setenv("COMSPEC", kept.c_str(), 1);
+    } else {
+        unsetenv("COMSPEC");
+    }
+    EXPECT_EQ(keys.plainOutput(), "can't find binkd -r\n");
+    EXPECT_EQ(keys.bells(), 1);
+    EXPECT_EQ(keys.pendingKeys(), 0u) << "waits for a key";
+    EXPECT_FALSE(keys.suspended());
+    EXPECT_FALSE(netmail::rescanPending());
+}
+
+}  // namespace
