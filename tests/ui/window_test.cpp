@@ -152,3 +152,20 @@ TEST_F(WindowTest, ScreenGrowsOnlyWhenTheBackendCanShowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, SavedScreenComesBackWhole) {
+    ui::putText(0, 0, "top line", 0x1E);
+    ui::openWindow(2, 2, 5, 20, {ui::kFrameSingle, 0x0B, 0x07, true});
+    ui::print("inside");
+    std::string before = ui::screenDump();
+    auto saved = ui::saveScreen();
+    ui::clearScreen(0x07);
+    ui::printAt(0, 0, 0x4F, "changed");
+    ui::restoreScreen(saved);
+    EXPECT_EQ(ui::screenDump(), before);
+    EXPECT_EQ(ui::cellAt(0, 0).attr, 0x1E);
+}
+
+}  // namespace
