@@ -53,12 +53,10 @@ void drawField(const Field& f, uint8_t attr) {
     printAt(f.row, f.col, attr, shown);
 }
 
-// A screen position in the active window's inside coordinates; a frame, if
-// the window has one, is one cell wide.
+// A screen position in the active window's inside coordinates.
 MousePosition insidePosition(MousePosition screen) {
-    WindowRect rect = windowRect(activeWindow());
-    int border = (rect.bottom - rect.top + 1 == insideRows()) ? 0 : 1;
-    return MousePosition{screen.row - rect.top - border, screen.col - rect.left - border};
+    WindowRect inside = insideRect(activeWindow());
+    return MousePosition{screen.row - inside.top, screen.col - inside.left};
 }
 
 // The field at an inside position, or -1.

@@ -212,13 +212,12 @@ void switchPullDown(Level& level, int step) {
 
 int itemAt(const Menu& menu, MousePosition at) {
     if (!windowIsOpen(menu.window)) return -1;
-    WindowRect rect = windowRect(menu.window);
-    int inset = menu.frame.style == kFrameNone ? 0 : 1;
+    WindowRect inside = insideRect(menu.window);
     for (int i = 0; i < static_cast<int>(menu.items.size()); ++i) {
         const MenuItem& item = menu.items[i];
-        int col = rect.left + inset + item.col;
+        int col = inside.left + item.col;
         int width = std::max(barSpan(item), static_cast<int>(textOf(item).size()));
-        if (at.row == rect.top + inset + item.row && at.col >= col && at.col < col + width) {
+        if (at.row == inside.top + item.row && at.col >= col && at.col < col + width) {
             return i;
         }
     }

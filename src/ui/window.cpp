@@ -258,6 +258,14 @@ WindowRect windowRect(WindowId id) {
     return {layer.top, layer.left, layer.top + layer.height - 1, layer.left + layer.width - 1};
 }
 
+WindowRect insideRect(WindowId id) {
+    Window* w = find(id);
+    if (!w) return {};
+    WindowRect rect = windowRect(id);
+    return {rect.top + w->border, rect.left + w->border, rect.bottom - w->border,
+            rect.right - w->border};
+}
+
 void setTitle(std::string_view title, Align align, uint8_t attr) {
     Window* w = activeWin();
     if (!w) return;

@@ -63,6 +63,8 @@ struct WindowRect {
     int right = 0;
 };
 WindowRect windowRect(WindowId id);
+// Screen rectangle of a window's inside, where its row 0, column 0 lies.
+WindowRect insideRect(WindowId id);
 
 // On the active window's frame.
 void setTitle(std::string_view title, Align align, uint8_t attr);
