@@ -13,6 +13,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string demo = argv[2];
+    // The settings file holds paths of at most 51 characters.
+    if (demo.size() + std::string("/lists/HUB240.ZIP").size() > settings::kListPathCap) {
+        std::fprintf(stderr, "the demo path %s is too long for VARO.SYS; set VARO_DEMO_DIR to a "
+                     "shorter directory\n", argv[2]);
+        return 1;
+    }
     settings::resetConfig();
     settings::Config& c = settings::config();
     c.sysopName = "Demo Operator";
@@ -22,7 +28,9 @@ int main(int argc, char** argv) {
     c.mailerType = "Binkley   ";
     c.baudRate = 9600;
     c.rescanEnabled = 0;
+    c.userlistPath = demo + "/nodelist";
     c.filelists[0] = {demo + "/lists/FILES.TXT", "BOSS"};
+    c.filelists[1] = {demo + "/lists/HUB240.ZIP", "HUB"};
     c.packers[1].command = "unzip -o";
     if (!platform::replaceFile(argv[1], settings::encodeSettings(c))) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);

@@ -33,6 +33,7 @@ constexpr std::size_t kDosTimeOffset = 178;
 constexpr std::size_t kAttributeOffset = 186;
 
 constexpr long kHighestNumber = 999'999'999;
+constexpr uint8_t kAttrProgress = 0x07;
 constexpr uint8_t kAttrFileName = 0x04;
 constexpr int kProgressRow = 8;
 constexpr const char* kCrLf = "\r\n";
@@ -65,7 +66,7 @@ void showProgress(long number) {
     if (ui::activeWindow() == ui::kNoWindow) return;
     ui::gotoRC(kProgressRow, 1);
     ui::clearToEol();
-    ui::printAt(kProgressRow, 1, 0x07, " Writing message: ");
+    ui::printAt(kProgressRow, 1, kAttrProgress, " Writing message: ");
     ui::printAt(kProgressRow, ui::cursorColIn(), kAttrFileName, std::to_string(number) + ".msg");
 }
 
@@ -149,9 +150,13 @@ long nextMessageNumber() {
     return number;
 }
 
-long lastMessageNumber() { return lastNumber; }
+long lastMessageNumber() {
+    return lastNumber;
+}
 
-void resetMessageNumbers() { lastNumber = 0; }
+void resetMessageNumbers() {
+    lastNumber = 0;
+}
 
 bool writeRequestMessage() {
     request::RequestBuffer& b = request::requestBuffer();
@@ -178,9 +183,15 @@ bool writeRequestMessage() {
         return false;
     }
     showProgress(number);
-    const RequestMessage message{c.sysopName,  b.targetSysop,    b.filesText,
-                                 c.ownAddress, b.targetAddress, c.statusFlags,
-                                 now,          thanksText()};
+    RequestMessage message;
+    message.fromName = c.sysopName;
+    message.toName = b.targetSysop;
+    message.subject = b.filesText;
+    message.ownAddress = c.ownAddress;
+    message.targetAddress = b.targetAddress;
+    message.attributes = c.statusFlags;
+    message.written = now;
+    message.thanksText = thanksText();
     const std::vector<uint8_t> bytes = encodeRequestMessage(message);
     bool written = file.write(bytes.data(), bytes.size());
     written = file.close() && written;

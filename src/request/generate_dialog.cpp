@@ -60,7 +60,8 @@ void showCounts() {
     const int baud = settings::config().baudRate;
     ui::print("\n Files: ");
     printValue(b.count() > 0 ? format("%" PRId64, b.count()) : "Unable to count files!");
-    ui::printAt(3, 0, ui::textAttr(), " Bytes:            Time at " + format("%" PRId64, baud) + ":");
+    ui::printAt(3, 0, ui::textAttr(),
+                " Bytes:            Time at " + format("%" PRId64, baud) + ":");
     if (b.totalBytes > 0) {
         ui::printAt(3, 8, kAttrValue, format("%" PRId64, b.totalBytes));
         ui::printAt(3, 33, kAttrValue, transferTimeText(b.totalBytes, baud));
@@ -87,8 +88,9 @@ void reviewNames() {
     const ui::WindowId window = ui::openWindow(0, 0, kReviewRows + 1, right, kDialogFrame);
     std::vector<ui::Field> fields;
     for (int i = 0; i < b.count(); ++i) {
-        fields.push_back(ui::Field{i % kReviewRows, (i / kReviewRows) * (kReviewWidth + 1),
-                                   &b.entries[i], kReviewWidth, true, {}});
+        const int row = i % kReviewRows;
+        const int col = (i / kReviewRows) * (kReviewWidth + 1);
+        fields.push_back(ui::Field{row, col, &b.entries[i], kReviewWidth, true, {}});
     }
     ui::runForm(fields);
     ui::closeWindow(window);
@@ -167,9 +169,13 @@ DialogOutcome generateRequestDialog() {
     return runDialog(tag);
 }
 
-bool requestDeclined() { return declined; }
+bool requestDeclined() {
+    return declined;
+}
 
-void resetRequestDeclined() { declined = false; }
+void resetRequestDeclined() {
+    declined = false;
+}
 
 std::optional<int64_t> estimateTransferTime(int64_t totalBytes, int baudRate) {
     if (baudRate <= 0) return std::nullopt;

@@ -62,11 +62,11 @@ struct ItemSpec {
 };
 
 constexpr ItemSpec kSetupItems[] = {
-    {1, "Mailer      :", 'M', kTagMailer},   {2, "Netmailpath :", 'N', kTagNetmail},
-    {3, "Systempath  :", 'S', kTagSystem},   {4, "Fidouserpath:", 'F', kTagUserlist},
-    {5, "Your Name   :", 'Y', kTagName},     {6, "Your Address:", 'A', kTagAddress},
-    {7, "Baudrate    :", 'B', kTagBaud},     {8, "Lists       :", 'L', kTagLists},
-    {9, "Packer      :", 'P', kTagPackers},  {10, "SWapping    :", 'W', kTagSwapping},
+    {1, "Mailer      :", 'M', kTagMailer},  {2, "Netmailpath :", 'N', kTagNetmail},
+    {3, "Systempath  :", 'S', kTagSystem},  {4, "Fidouserpath:", 'F', kTagUserlist},
+    {5, "Your Name   :", 'Y', kTagName},    {6, "Your Address:", 'A', kTagAddress},
+    {7, "Baudrate    :", 'B', kTagBaud},    {8, "Lists       :", 'L', kTagLists},
+    {9, "Packer      :", 'P', kTagPackers}, {10, "SWapping    :", 'W', kTagSwapping},
 };
 constexpr ItemSpec kSwapItems[] = {
     {1, "Swapping    :", 'S', kTagSwapOn},
@@ -114,9 +114,13 @@ std::string padded(std::string_view text, std::size_t width) {
     return out;
 }
 
-void showValue(int row, std::string_view text) { ui::printAt(row, kValueCol, kAttrValue, text); }
+void showValue(int row, std::string_view text) {
+    ui::printAt(row, kValueCol, kAttrValue, text);
+}
 
-void rebuildBaudText() { theEditor.baudText = std::to_string(config().baudRate); }
+void rebuildBaudText() {
+    theEditor.baudText = std::to_string(config().baudRate);
+}
 
 void showBaud() {
     showValue(kRowBaud, std::string(6, ' '));
@@ -137,8 +141,7 @@ int countDefined(Slots& slots, Member member) {
 void showSummaries() {
     const int lists = countDefined(config().filelists, &FilelistSlot::path);
     showValue(kRowLists, lists == 0 ? "No filelists defined!       "
-                                    : "Defined " + std::to_string(lists) +
-                                          " filelists           ");
+                                    : "Defined " + std::to_string(lists) + " filelists           ");
     const int packers = countDefined(config().packers, &PackerSlot::command);
     showValue(kRowPackers, packers == 0 ? "No prgs defined!                      "
                                         : "Defined " + std::to_string(packers) +
@@ -256,17 +259,39 @@ void setupItem() {
     rebuildBaudText();
     // Paths and commands keep their case; so does the name.
     switch (tag) {
-        case kTagMailer: chooseMailer(); break;
-        case kTagNetmail: editValue(2, settings.netmailPath, kPathCap); break;
-        case kTagSystem: editValue(3, settings.systemPath, kPathCap); break;
-        case kTagUserlist: editValue(4, settings.userlistPath, kPathCap); break;
-        case kTagName: editValue(5, settings.sysopName, kSysopNameCap); break;
-        case kTagAddress: editValue(6, settings.ownAddress, kAddressCap, request::checkAddress); break;
-        case kTagBaud: chooseBaud(); break;
-        case kTagLists: editFilelists(); break;
-        case kTagPackers: editPackers(); break;
-        case kTagSwapping: runSwappingMenu(); break;
-        default: swapItem(tag); break;
+        case kTagMailer:
+            chooseMailer();
+            break;
+        case kTagNetmail:
+            editValue(2, settings.netmailPath, kPathCap);
+            break;
+        case kTagSystem:
+            editValue(3, settings.systemPath, kPathCap);
+            break;
+        case kTagUserlist:
+            editValue(4, settings.userlistPath, kPathCap);
+            break;
+        case kTagName:
+            editValue(5, settings.sysopName, kSysopNameCap);
+            break;
+        case kTagAddress:
+            editValue(6, settings.ownAddress, kAddressCap, request::checkAddress);
+            break;
+        case kTagBaud:
+            chooseBaud();
+            break;
+        case kTagLists:
+            editFilelists();
+            break;
+        case kTagPackers:
+            editPackers();
+            break;
+        case kTagSwapping:
+            runSwappingMenu();
+            break;
+        default:
+            swapItem(tag);
+            break;
     }
     ui::showCursor(false);
     if (tag == kTagMailer && rescanCommandDue(settings)) promptRescanCommand();

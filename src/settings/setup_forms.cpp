@@ -27,13 +27,12 @@ void showHelpLine(std::string_view text) {
 
 // Opens the form's window, runs the fields and closes it again, with the
 // accept hint on the help line meanwhile.
-void runFormWindow(const ui::WindowRect& rect, std::string_view title,
-                   std::string_view heading, const std::vector<std::string>& rowLabels,
-                   std::vector<ui::Field> fields) {
+void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::string_view heading,
+                   const std::vector<std::string>& rowLabels, std::vector<ui::Field> fields) {
     showHelpLine("Press Ctrl-Enter to accept changes");
-    const ui::WindowId window = ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
-                                               {ui::kFrameDoubleTop, kAttrFormFrame,
-                                                kAttrFormWindow, true});
+    const ui::WindowId window =
+        ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
+                       {ui::kFrameDoubleTop, kAttrFormFrame, kAttrFormWindow, true});
     ui::setTitle(title, ui::Align::Right, kAttrTitle);
     // The heading on row 1, the first entry on row 3.
     ui::print(heading);
@@ -68,8 +67,8 @@ void editPackers() {
     std::vector<ui::Field> fields;
     for (int n = 0; n < kPackerSlots; ++n) {
         labels.push_back(std::string(" ") + kTypes[n] + ":");
-        fields.push_back({3 + n, 6, &config().packers[n].command, static_cast<int>(kPackerCap),
-                          false, {}});
+        fields.push_back(
+            {3 + n, 6, &config().packers[n].command, static_cast<int>(kPackerCap), false, {}});
     }
     runFormWindow({3, 11, 14, 67}, "[ VARO DE-ARC  Setup ]", "\n NAME & OPTIONS", labels,
                   std::move(fields));

@@ -32,15 +32,29 @@ StatusTexts theTexts;
 std::string_view stateOf(const std::string& text) {
     return std::string_view(text).substr(text.size() - 3);
 }
-bool saysYes(const std::string& text) { return stateOf(text) == "YES"; }
-bool saysOn(const std::string& text) { return stateOf(text) == "ON "; }
+bool saysYes(const std::string& text) {
+    return stateOf(text) == "YES";
+}
+bool saysOn(const std::string& text) {
+    return stateOf(text) == "ON ";
+}
 
-void setState(std::string& text, std::string_view state) { text.replace(text.size() - 3, 3, state); }
-void setYesNo(std::string& text, bool yes) { setState(text, yes ? "YES" : "NO "); }
-void flipYesNo(std::string& text) { setYesNo(text, !saysYes(text)); }
-void flipOnOff(std::string& text) { setState(text, stateOf(text) == "OFF" ? "ON " : "OFF"); }
+void setState(std::string& text, std::string_view state) {
+    text.replace(text.size() - 3, 3, state);
+}
+void setYesNo(std::string& text, bool yes) {
+    setState(text, yes ? "YES" : "NO ");
+}
+void flipYesNo(std::string& text) {
+    setYesNo(text, !saysYes(text));
+}
+void flipOnOff(std::string& text) {
+    setState(text, stateOf(text) == "OFF" ? "ON " : "OFF");
+}
 
-uint8_t toggled(uint8_t value) { return value == 0 ? 1 : 0; }
+uint8_t toggled(uint8_t value) {
+    return value == 0 ? 1 : 0;
+}
 
 // Crash or Hold: only while the other is clear; the other item can be chosen
 // again only while this one is off.
@@ -57,14 +71,22 @@ void toggleExclusive(StatusFlags bit, StatusFlags excluding, std::string& text, 
 
 std::string* statusText(int tag) {
     switch (tag) {
-        case kTagCrash: return &theTexts.crash;
-        case kTagDirect: return &theTexts.direct;
-        case kTagHold: return &theTexts.hold;
-        case kTagRescan: return &theTexts.rescan;
-        case kTagRqMsg: return &theTexts.rqMsg;
-        case kTagMouse: return &theTexts.mouse;
-        case kTagFull: return &theTexts.full;
-        default: return nullptr;
+        case kTagCrash:
+            return &theTexts.crash;
+        case kTagDirect:
+            return &theTexts.direct;
+        case kTagHold:
+            return &theTexts.hold;
+        case kTagRescan:
+            return &theTexts.rescan;
+        case kTagRqMsg:
+            return &theTexts.rqMsg;
+        case kTagMouse:
+            return &theTexts.mouse;
+        case kTagFull:
+            return &theTexts.full;
+        default:
+            return nullptr;
     }
 }
 
@@ -142,10 +164,17 @@ void mouseItem() {
 void videoItem() {
     const int tag = ui::currentTag();
     switch (tag) {
-        case kTagLines25: ui::setScreenRows(25); break;
-        case kTagLines43: ui::setScreenRows(43); break;
-        case kTagLines50: ui::setScreenRows(50); break;
-        default: return;
+        case kTagLines25:
+            ui::setScreenRows(25);
+            break;
+        case kTagLines43:
+            ui::setScreenRows(43);
+            break;
+        case kTagLines50:
+            ui::setScreenRows(50);
+            break;
+        default:
+            return;
     }
     ui::showCursor(false);
     ui::markRedraw(tag);
@@ -153,8 +182,8 @@ void videoItem() {
 
 void promptRescanCommand() {
     platform::beep();
-    const ui::WindowId window =
-        ui::openWindow(8, 5, 10, 71, {ui::kFrameDoubleTop, kAttrPromptFrame, kAttrPromptText, true});
+    const ui::WindowId window = ui::openWindow(
+        8, 5, 10, 71, {ui::kFrameDoubleTop, kAttrPromptFrame, kAttrPromptText, true});
     ui::printAt(0, 0, kAttrPromptText, " Enter Rescan_CMD:");
     // A command keeps its case: Linux names are case-sensitive.
     ui::editField({0, 19, &config().rescanCommand, static_cast<int>(kRescanCommandCap), false, {}});
@@ -163,6 +192,8 @@ void promptRescanCommand() {
     ui::showCursor(false);
 }
 
-void resetStatusTexts() { theTexts = StatusTexts{}; }
+void resetStatusTexts() {
+    theTexts = StatusTexts{};
+}
 
 }  // namespace settings

@@ -20,17 +20,26 @@ namespace fs = std::filesystem;
 // A header as the stored-message layout has it, every field placed by hand.
 struct Header {
     std::string bytes = std::string(190, '\0');
-    void text(std::size_t offset, const std::string& value) { bytes.replace(offset, value.size(), value); }
+    void text(std::size_t offset, const std::string& value) {
+        bytes.replace(offset, value.size(), value);
+    }
     void word(std::size_t offset, uint16_t value) {
         bytes[offset] = static_cast<char>(value & 0xFF);
         bytes[offset + 1] = static_cast<char>(value >> 8);
     }
 };
 
-std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+// A kludge line: the 0x01 byte, the text, CR LF.
+std::string kludge(const char* text) {
+    return std::string(1, '\x01') + text + "\r\n";
+}
+
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 class RequestWriterTest : public RequestTest {
-protected:
+  protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::config().sysopName = "Point Operator";
@@ -75,11 +84,8 @@ TEST_F(RequestWriterTest, SameZoneRequestFromAPointByteForByte) {
     h.word(176, (1991 - 1980) * 512 + 3 * 32 + 5);
     h.word(178, 9 * 2048 + 5 * 32 + 7 / 2);
     h.word(186, 0x0983);
-    const std::string expected = h.bytes +
-                                 "\x01" "FMPT 3\r\n"
-                                 "\x01" "MSGID: 2:240/5.3 9d7dfd\r\n"
-                                 "\x01" "Sucking done by VARO 1.40+\r\n"
-                                 "\r\n";
+    const std::string expected = h.bytes + kludge("FMPT 3") + kludge("MSGID: 2:240/5.3 9d7dfd") +
+                                 kludge("Sucking done by VARO 1.40+") + "\r\n";
     EXPECT_EQ(asText(netmail::encodeRequestMessage(m)), expected);
 }
 
@@ -106,11 +112,9 @@ TEST_F(RequestWriterTest, InterzoneRequestToAPointByteForByte) {
     h.word(176, (2024 - 1980) * 512 + 11 * 32 + 23);
     h.word(178, 14 * 2048 + 30 * 32 + 59 / 2);
     h.word(186, 0x0B81);
-    const std::string expected = h.bytes +
-                                 "\x01" "INTL 1:101/202 2:240/5\r\n"
-                                 "\x01" "TOPT 4\r\n"
-                                 "\x01" "MSGID: 2:240/5 ed3bd63d\r\n"
-                                 "\x01" "Sucking done by VARO 1.40+\r\n"
+    const std::string expected = h.bytes + kludge("INTL 1:101/202 2:240/5") + kludge("TOPT 4") +
+                                 kludge("MSGID: 2:240/5 ed3bd63d") +
+                                 kludge("Sucking done by VARO 1.40+") +
                                  "Thanks, Joe!\r\n"
                                  "\r\n";
     EXPECT_EQ(asText(netmail::encodeRequestMessage(m)), expected);
@@ -230,7 +234,8 @@ TEST_F(RequestWriterTest, MissingSettingsShowTheirErrorBoxAndWriteNothing) {
 
 TEST_F(RequestWriterTest, FailedWriteLeavesNoPartialMessage) {
     // A file size limit makes the write fail as a full disk does.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};

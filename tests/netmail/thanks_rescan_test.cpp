@@ -17,7 +17,7 @@ using varo_test::RequestTest;
 namespace fs = std::filesystem;
 
 class ThanksRescanTest : public RequestTest {
-protected:
+  protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::Config& c = settings::config();
@@ -87,7 +87,8 @@ TEST_F(ThanksRescanTest, TemplateIsCopiedExpandedIntoEveryMessage) {
     dir.write("VARO.MSG", "Dear %TOfirstNAME%,\r\nthanks from %FROMNODE%.\n");
     write();
     const std::string bytes = dir.read("netmail/2.msg");
-    const std::string tail = "\x01Sucking done by VARO 1.40+\r\nDear Ann,\r\nthanks from 2:240/5.\n\r\n";
+    const std::string tail =
+        "\x01Sucking done by VARO 1.40+\r\nDear Ann,\r\nthanks from 2:240/5.\n\r\n";
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }
 
@@ -170,7 +171,8 @@ TEST_F(ThanksRescanTest, RescanCommandNotRunWhenNotDue) {
         const char* mailer;
         bool rescan;
         const char* command;
-    } cases[] = {{"Binkley", true, ""}, {"Frontdoor", true, "echo run"}, {"Binkley", false, "echo run"}};
+    } cases[] = {
+        {"Binkley", true, ""}, {"Frontdoor", true, "echo run"}, {"Binkley", false, "echo run"}};
     for (const auto& k : cases) {
         c.mailerType = k.mailer;
         c.rescanEnabled = k.rescan;

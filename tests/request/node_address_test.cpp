@@ -17,8 +17,12 @@ TEST_F(NodeAddressTest, CheckAcceptsAddressesAndTrimsThem) {
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"1:2/3.4", "1:2/3.4"}, {"  2:240/17  ", "2:240/17"}, {"3.4:1/2", "3.4:1/2"},
-        {"17", "17"},           {"", ""},                     {"99999:1/2", "99999:1/2"},
+        {"1:2/3.4", "1:2/3.4"},
+        {"  2:240/17  ", "2:240/17"},
+        {"3.4:1/2", "3.4:1/2"},
+        {"17", "17"},
+        {"", ""},
+        {"99999:1/2", "99999:1/2"},
     };
     for (const auto& c : cases) {
         std::string text = c.typed;
@@ -49,8 +53,8 @@ TEST_F(NodeAddressTest, CompleteFillsZoneAndNetFromTheOwnAddress) {
         const char* entered;
         const char* completed;
     } cases[] = {
-        {"17", "2:240/17"},         {"17.3", "2:240/17.3"},      {"250/17", "2:250/17"},
-        {"", "2:240/"},             {"1:101/202", "1:101/202"},  {"1:101/202.4", "1:101/202.4"},
+        {"17", "2:240/17"}, {"17.3", "2:240/17.3"},     {"250/17", "2:250/17"},
+        {"", "2:240/"},     {"1:101/202", "1:101/202"}, {"1:101/202.4", "1:101/202.4"},
     };
     for (const auto& c : cases) {
         std::string target = c.entered;

@@ -16,7 +16,7 @@ using varo_test::RequestTest;
 namespace key = ui::key;
 
 class RequestBufferTest : public RequestTest {
-protected:
+  protected:
     static void fill(int names) {
         for (int i = 0; i < names; ++i) request::appendRequestEntry("FILE" + std::to_string(i), 10);
     }
@@ -59,7 +59,8 @@ TEST_F(RequestBufferTest, AddAppendsTrimmedNameAndSize) {
 
 TEST_F(RequestBufferTest, FortyFirstNameIsRefused) {
     fill(40);
-    EXPECT_TRUE(runsOutOfKeys([] { request::addRequestEntry("ONEMORE", 5, "Generate request first!"); }));
+    EXPECT_TRUE(
+        runsOutOfKeys([] { request::addRequestEntry("ONEMORE", 5, "Generate request first!"); }));
     EXPECT_TRUE(contains("Too many files requested!"));
     EXPECT_TRUE(contains("Generate request first!"));
     EXPECT_TRUE(contains("[ ERROR ]"));

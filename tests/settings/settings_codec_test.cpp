@@ -165,8 +165,8 @@ TEST(SettingsCodec, MailerBlockNeverRunsIntoTheRescanLine) {
         std::string swapBack;
     };
     const Case cases[] = {
-        {"Binkley   ", "/ab", "Binkley", "/"},       // one too many: not stored
-        {"Binkley   ", "/a", "Binkley", "/a"},       // exactly fits
+        {"Binkley   ", "/ab", "Binkley", "/"},  // one too many: not stored
+        {"Binkley   ", "/a", "Binkley", "/a"},  // exactly fits
         {std::string(24, 'm'), "/", std::string(12, 'm'), "/"},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,10 @@ TEST(SettingsCodec, MailerBlockNeverRunsIntoTheRescanLine) {
 // it wins, and the swap path reads as far as its line goes.
 TEST(SettingsCodec, OverlongSwapPathOfAnOlderWriterReadsAsThePartSays) {
     Bytes image = settings::encodeSettings(defaults());
-    put(image, 1280, std::string("Frontdoor\n\x01\x00" "C:\\S", 16));
+    put(image, 1280,
+        std::string("Frontdoor\n\x01\x00"
+                    "C:\\S",
+                    16));
     put(image, 1296, "fd.bat\n");
     Config read = defaults();
     settings::decodeSettings(image, read);
@@ -244,7 +247,7 @@ void expectWithinCapacity(const Config& c) {
 TEST(SettingsCodec, AnyBytesDecodeWithinCapacity) {
     std::mt19937 random(1234);
     std::vector<Bytes> inputs = {Bytes(1500, 'A'), Bytes(1500, 0xFF), Bytes(1500, '\n'),
-                                 Bytes(1499, ' '), Bytes(0), Bytes(3, 1)};
+                                 Bytes(1499, ' '), Bytes(0),          Bytes(3, 1)};
     for (int n = 0; n < 200; ++n) {
         Bytes bytes(random() % 2000);
         for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());

@@ -20,11 +20,13 @@ namespace {
 using settings::config;
 using ::testing::HasSubstr;
 
-std::string asText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // Writes past `bytes` fail with EFBIG, as on a full disk (root included).
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit limit = old_;
@@ -37,13 +39,13 @@ public:
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
 
 class SettingsFileTest : public settings_test::SettingsTest {
-protected:
+  protected:
     // A settings file written from `c` by the codec, with `tail` after it.
     void writeFile(const settings::Config& c, const std::string& tail = "") {
         dir.write("VARO.SYS", asText(settings::encodeSettings(c)) + tail);
@@ -174,7 +176,7 @@ TEST_F(SettingsFileTest, FailedWriteShowsTheBoxAndKeepsTheOldFile) {
     EXPECT_THAT(screen, HasSubstr("Not enogh disk space?"));
     EXPECT_EQ(settingsBytes(), old);
     EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);  // no leftover
-    EXPECT_EQ(config().sysopName, "New Name");                      // still in memory
+    EXPECT_EQ(config().sysopName, "New Name");                       // still in memory
 }
 
 TEST_F(SettingsFileTest, FailedWriteOverADirectoryLeavesIt) {

@@ -11,12 +11,14 @@
 #include "settings/status_flags.h"
 #include "support/core_fixture.h"
 #include "ui/headless_backend.h"
+#include "ui/menu.h"
 #include "ui/screen.h"
+#include "ui/window.h"
 
 namespace settings_test {
 
 class SettingsTest : public varo_test::CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         settings::resetStatusTexts();
@@ -40,6 +42,12 @@ protected:
         }
         ADD_FAILURE() << "the action did not wait for a key";
         return {};
+    }
+
+    // After screenWhenWaiting: the menus and windows it left open go.
+    static void closeEverything() {
+        ui::resetMenus();
+        ui::resetWindows();
     }
 
     std::string settingsBytes() const { return dir.read("VARO.SYS"); }

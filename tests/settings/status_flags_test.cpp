@@ -23,7 +23,7 @@ constexpr uint8_t kNotChoosable = 0x06;
 
 // The three pull-downs as the main menu has them, each run on its own.
 class StatusFlagsTest : public settings_test::SettingsTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsTest::SetUp();
         flags = pullDown(1, 34, 8, 49);
@@ -92,8 +92,7 @@ TEST_F(StatusFlagsTest, CrashAndHoldExcludeEachOther) {
     EXPECT_EQ(text(53), "Hold     YES");
     EXPECT_FALSE(choosable(51));
     EXPECT_EQ(attrAt(2, 35), kNotChoosable);  // Crash, drawn at once
-    ui::resetMenus();
-    ui::resetWindows();
+    closeEverything();
     ui::registerMenuTree(flags);
 
     choose(flags, {'H'});

@@ -1,0 +1,150 @@
+// What the look at the keyboard and the progress percentage cost a long loop
+// over a filelist. The loader, the scan and the comparison read a list piece
+// by piece (119 bytes), look at the waiting key before each line and write a
+// percentage; this measures that loop over a 1,000,000-line list on a real
+// terminal backend (a pseudo terminal whose output a thread throws away)
+// against the same loop that only reads. The goal: at most 1.2 times as long.
+//
+//   cmake -S . -B build -DVARO_BENCH=ON && cmake --build build --target bench_keyboard_loop
+//   build/bench/bench_keyboard_loop
+//
+// Read the "Time" column of the two loops; the last line prints their ratio
+// and the goal. The list (about 60 MB) is written to $TMPDIR (else /tmp) and
+// removed at the end.
+#include <benchmark/benchmark.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/terminal/terminal_backend.h"
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+constexpr std::size_t kPieceBytes = 119;
+constexpr uint8_t kAttrPercentage = 0x1C;
+constexpr double kGoalRatio = 1.2;
+constexpr char kPlainName[] = "BM_ReadOnly";
+constexpr char kWatchedName[] = "BM_ReadWithKeyboardAndPercentage";
+
+std::string listPath;
+
+bool writeList() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr && *dir ? dir : "/tmp") + "/varo-bench-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    close(fd);
+    listPath = pattern;
+    platform::BinaryFile list;
+    if (!list.open(listPath, platform::OpenMode::Create)) return false;
+    char line[128];
+    for (int i = 0; i < kLines; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "FILE%06d.ZIP  %7d  03-14-95  A file of some other system\r\n",
+                                    i, (i * 7919) % 1000000);
+        if (!list.write(line, static_cast<std::size_t>(n))) return false;
+    }
+    return list.close();
+}
+
+void BM_ReadOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::BinaryFile list;
+        list.open(listPath, platform::OpenMode::Read);
+        std::string piece;
+        int64_t lines = 0;
+        while (list.readPiece(piece, kPieceBytes)) ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_ReadWithKeyboardAndPercentage(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::BinaryFile list;
+        list.open(listPath, platform::OpenMode::Read);
+        const int64_t length = list.length();
+        std::string piece;
+        int64_t lines = 0;
+        while (list.readPiece(piece, kPieceBytes)) {
+            if (ui::peekKey()) break;  // nothing is typed: never taken
+            ui::putText(0, 42, std::to_string(list.tell() * 100 / length), kAttrPercentage);
+            ui::presentThrottled();
+            ++lines;
+        }
+        ui::present();
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWithKeyboardAndPercentage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, keeping each loop's time for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio() const {
+        const auto plain = times_.find(kPlainName);
+        const auto watched = times_.find(kWatchedName);
+        if (plain == times_.end() || watched == times_.end() || plain->second <= 0) return;
+        const double ratio = watched->second / plain->second;
+        std::printf("ratio %.2f (goal at most %.1f): %s\n", ratio, kGoalRatio,
+                    ratio <= kGoalRatio ? "met" : "NOT met");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!writeList()) {
+        std::fprintf(stderr, "cannot write the test list in the temporary directory\n");
+        return 1;
+    }
+    int master = -1;
+    int slave = -1;
+    winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return 1;
+    std::thread drain([master] {
+        char buffer[65536];
+        while (read(master, buffer, sizeof buffer) > 0) {
+        }
+    });
+    int result = 1;
+    if (std::unique_ptr<ui::TerminalBackend> terminal =
+            ui::TerminalBackend::create(slave, slave, "xterm-256color")) {
+        ui::initScreen(*terminal);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatio();
+        result = 0;
+    }
+    close(slave);
+    drain.join();
+    close(master);
+    std::remove(listPath.c_str());
+    return result;
+}
