@@ -51,7 +51,7 @@ bool writeList() {
     for (int i = 0; i < kLines; ++i) {
         const int n = std::snprintf(line, sizeof line,
                                     "FILE%06d.ZIP  %7d  03-14-95  A file of some other system\r\n",
-                                    i, (i * 7919) % 1000000);
+                                    i, i % 9973 * 97);
         if (!list.write(line, static_cast<std::size_t>(n))) return false;
     }
     return list.close();
