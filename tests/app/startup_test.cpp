@@ -53,6 +53,17 @@ TEST_F(StartupTest, NoSettingsAndSetupLeftWithoutSavingAborts) {
     EXPECT_TRUE(keys.sawText("program aborting!!"));
 }
 
+TEST_F(StartupTest, SettingsInADirectoryThatCannotBeWrittenAbortAfterSetup) {
+    setenv("VARO_SYS", dir.file("missing/dir/VARO.SYS").c_str(), 1);
+    // Splash, box, choose Name and accept it, leave, save, the failed save's
+    // box, the abort box.
+    keys.pushKeys({' ', 'x', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', 'x'});
+    expectQuitWithClearedScreen();
+    EXPECT_TRUE(keys.sawText("Could not save VARO.SYS!"));
+    EXPECT_TRUE(keys.sawText("Not enogh disk space?"));
+    EXPECT_TRUE(keys.sawText("No VARO.SYS generated"));
+}
+
 TEST_F(StartupTest, ShortSettingsFileMustBeChanged) {
     dir.write("VARO.SYS", std::string(900, '\0'));
     keys.pushKeys({' ', 'x', ui::key::kEsc, 'x'});
