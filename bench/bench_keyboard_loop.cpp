@@ -8,19 +8,23 @@
 //   cmake -S . -B build -DVARO_BENCH=ON && cmake --build build --target bench_keyboard_loop
 //   build/bench/bench_keyboard_loop
 //
-// Read the "Time" column of the two loops; the last line prints their ratio
-// and the goal. The list (about 60 MB) is written to $TMPDIR (else /tmp) and
-// removed at the end.
+// BM_ReadOnly and BM_ReadWithKeyboardAndPercentage time each loop alone;
+// BM_Ratio runs them in turns ten times and shows the fastest run of each
+// (plain_ms, watched_ms) and their ratio, which the last line compares with
+// the goal. On a busy machine trust BM_Ratio: both loops meet the same load. The list (about 60 MB)
+// is written to $TMPDIR (else /tmp) and removed at the end.
 #include <benchmark/benchmark.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "ui/keys.h"
@@ -57,60 +61,93 @@ bool writeList() {
     return list.close();
 }
 
-void BM_ReadOnly(benchmark::State& state) {
-    for (auto _ : state) {
-        platform::BinaryFile list;
-        list.open(listPath, platform::OpenMode::Read);
-        std::string piece;
-        int64_t lines = 0;
-        while (list.readPiece(piece, kPieceBytes)) ++lines;
-        benchmark::DoNotOptimize(lines);
+int64_t readOnly() {
+    platform::BinaryFile list;
+    list.open(listPath, platform::OpenMode::Read);
+    std::string piece;
+    int64_t lines = 0;
+    while (list.readPiece(piece, kPieceBytes)) ++lines;
+    return lines;
+}
+
+// As the loader's passes: a look at the keyboard and the percentage of the
+// stream position on every line, the screen presented at most 30 times a second.
+int64_t readWithKeyboardAndPercentage() {
+    platform::BinaryFile list;
+    list.open(listPath, platform::OpenMode::Read);
+    const int64_t length = list.length();
+    std::string piece;
+    int64_t lines = 0;
+    while (list.readPiece(piece, kPieceBytes)) {
+        if (ui::peekKey()) break;  // nothing is typed: never taken
+        ui::putText(0, 42, std::to_string(list.tell() * 100 / length), kAttrPercentage);
+        ui::presentThrottled();
+        ++lines;
     }
+    ui::present();
+    return lines;
+}
+
+void BM_ReadOnly(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(readOnly());
 }
 
 void BM_ReadWithKeyboardAndPercentage(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(readWithKeyboardAndPercentage());
+}
+
+// The two loops in turns, so that both meet the same load of the shared
+// machine; the fastest run of each gives the ratio.
+void BM_Ratio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double plainBest = 1e300;
+    double watchedBest = 1e300;
+    bool plainFirst = true;
     for (auto _ : state) {
-        platform::BinaryFile list;
-        list.open(listPath, platform::OpenMode::Read);
-        const int64_t length = list.length();
-        std::string piece;
-        int64_t lines = 0;
-        while (list.readPiece(piece, kPieceBytes)) {
-            if (ui::peekKey()) break;  // nothing is typed: never taken
-            ui::putText(0, 42, std::to_string(list.tell() * 100 / length), kAttrPercentage);
-            ui::presentThrottled();
-            ++lines;
+        double plain = 0;
+        double watched = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == plainFirst) {
+                benchmark::DoNotOptimize(readOnly());
+                plain = std::chrono::duration<double>(Clock::now() - start).count();
+            } else {
+                benchmark::DoNotOptimize(readWithKeyboardAndPercentage());
+                watched = std::chrono::duration<double>(Clock::now() - start).count();
+            }
         }
-        ui::present();
-        benchmark::DoNotOptimize(lines);
+        plainFirst = !plainFirst;
+        plainBest = std::min(plainBest, plain);
+        watchedBest = std::min(watchedBest, watched);
+        state.SetIterationTime(plain + watched);
     }
+    state.counters["plain_ms"] = plainBest * 1000;
+    state.counters["watched_ms"] = watchedBest * 1000;
+    state.counters["ratio"] = watchedBest / plainBest;
 }
 
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadWithKeyboardAndPercentage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// The console report, keeping each loop's time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
+// The console report, and a last line that says whether the goal is met.
+class GoalReporter : public benchmark::ConsoleReporter {
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
+            const auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end()) ratio_ = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void printRatio() const {
-        const auto plain = times_.find(kPlainName);
-        const auto watched = times_.find(kWatchedName);
-        if (plain == times_.end() || watched == times_.end() || plain->second <= 0) return;
-        const double ratio = watched->second / plain->second;
-        std::printf("ratio %.2f (goal at most %.1f): %s\n", ratio, kGoalRatio,
-                    ratio <= kGoalRatio ? "met" : "NOT met");
+    void printGoal() const {
+        if (ratio_ <= 0) return;
+        std::printf("ratio %.2f (goal at most %.1f): %s\n", ratio_, kGoalRatio,
+                    ratio_ <= kGoalRatio ? "met" : "NOT met");
     }
 
-private:
-    std::map<std::string, double> times_;
+  private:
+    double ratio_ = 0;
 };
 
 }  // namespace
@@ -137,9 +174,9 @@ int main(int argc, char** argv) {
     if (std::unique_ptr<ui::TerminalBackend> terminal =
             ui::TerminalBackend::create(slave, slave, "xterm-256color")) {
         ui::initScreen(*terminal);
-        RatioReporter reporter;
+        GoalReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio();
+        reporter.printGoal();
         result = 0;
     }
     close(slave);

@@ -48,7 +48,7 @@ uint16_t dosTime(const ClockTime& t) {
 
 int64_t monotonicMs() {
     timespec stamp{};
-    clock_gettime(CLOCK_MONOTONIC, &stamp);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &stamp);
     return static_cast<int64_t>(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1'000'000;
 }
 

@@ -25,7 +25,8 @@ void setFixedClock(std::optional<ClockTime> fixed);
 uint16_t dosDate(const ClockTime& t);
 uint16_t dosTime(const ClockTime& t);  // hour*2048 + minute*32 + second/2
 
-// Milliseconds from a monotonic clock, for pacing screen updates.
+// Milliseconds from a coarse monotonic clock (a few ms resolution): cheap
+// enough for a loop to pace its keyboard looks and screen updates per line.
 int64_t monotonicMs();
 
 }  // namespace platform

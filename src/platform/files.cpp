@@ -82,7 +82,8 @@ mode_t newFileMode() {
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       failed_(std::exchange(other.failed_, false)),
-      lastOp_(std::exchange(other.lastOp_, LastOp::None)) {}
+      lastOp_(std::exchange(other.lastOp_, LastOp::None)),
+      position_(std::exchange(other.position_, -1)) {}
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     if (this != &other) {
@@ -90,6 +91,7 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         failed_ = std::exchange(other.failed_, false);
         lastOp_ = std::exchange(other.lastOp_, LastOp::None);
+        position_ = std::exchange(other.position_, -1);
     }
     return *this;
 }
@@ -112,6 +114,7 @@ bool BinaryFile::open(const std::string& path, OpenMode mode) {
         return false;
     }
     file_ = file;
+    position_ = 0;
     return true;
 }
 
@@ -120,7 +123,12 @@ bool BinaryFile::close() {
     bool ok = std::fflush(file_) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
+    position_ = -1;
     return ok && !failed_;
+}
+
+void BinaryFile::advance(std::size_t bytes) {
+    if (position_ >= 0) position_ += static_cast<int64_t>(bytes);
 }
 
 // C streams need a flush or seek between writing and reading; callers need not care.
@@ -140,6 +148,7 @@ bool BinaryFile::readPiece(std::string& piece, std::size_t maxBytes) {
         piece.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    advance(piece.size());
     return !piece.empty();
 }
 
@@ -150,7 +159,9 @@ bool BinaryFile::readLine(std::string& line) {
 std::size_t BinaryFile::read(void* buffer, std::size_t count) {
     if (file_ == nullptr) return 0;
     switchTo(LastOp::Reading);
-    return std::fread(buffer, 1, count, file_);
+    std::size_t got = std::fread(buffer, 1, count, file_);
+    advance(got);
+    return got;
 }
 
 std::vector<uint8_t> BinaryFile::readAll() {
@@ -167,7 +178,12 @@ std::vector<uint8_t> BinaryFile::readAll() {
 bool BinaryFile::write(const void* data, std::size_t count) {
     if (file_ == nullptr) return false;
     switchTo(LastOp::Writing);
-    if (std::fwrite(data, 1, count, file_) != count) failed_ = true;
+    if (std::fwrite(data, 1, count, file_) != count) {
+        failed_ = true;
+        position_ = -1;
+    } else {
+        advance(count);
+    }
     return !failed_;
 }
 
@@ -186,12 +202,15 @@ uint16_t BinaryFile::readWord(bool* ok) {
 bool BinaryFile::seek(int64_t offset) {
     if (file_ == nullptr || offset < 0) return false;
     lastOp_ = LastOp::None;
-    return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    bool ok = fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    position_ = ok ? offset : -1;
+    return ok;
 }
 
 int64_t BinaryFile::tell() {
     if (file_ == nullptr) return -1;
-    return static_cast<int64_t>(ftello(file_));
+    if (position_ < 0) position_ = static_cast<int64_t>(ftello(file_));
+    return position_;
 }
 
 int64_t BinaryFile::length() {

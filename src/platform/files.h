@@ -59,10 +59,14 @@ public:
 private:
     enum class LastOp { None, Reading, Writing };
     void switchTo(LastOp op);
+    void advance(std::size_t bytes);
 
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     LastOp lastOp_ = LastOp::None;
+    // Kept by every read, write and seek, so that a loop asking for its
+    // progress on every line costs no system call; -1 when not known.
+    int64_t position_ = -1;
 };
 
 // Something of that name is there (a file, a directory, even a dangling link).

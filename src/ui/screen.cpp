@@ -28,6 +28,7 @@ struct ScreenState {
     int cursorRow = 0;
     int cursorCol = 0;
     bool cursorVisible = false;
+    bool suspended = false;  // a child program has the plain terminal
     int64_t lastPresentMs = 0;
 };
 
@@ -220,7 +221,7 @@ void restoreScreen(const std::shared_ptr<ScreenSnapshot>& snapshot) {
 }
 
 void present() {
-    if (!state.backend) return;
+    if (!state.backend || state.suspended) return;
     compose();
     if (state.fullRedraw || state.presented.size() != state.composed.size()) {
         state.presented.assign(state.composed.size(), Cell{0, 0xFF});
@@ -258,11 +259,13 @@ void invalidate() {
 void suspendScreen() {
     if (!state.backend) return;
     state.backend->suspend();
+    state.suspended = true;
 }
 
 void resumeScreen() {
     if (!state.backend) return;
     state.backend->resume();
+    state.suspended = false;
     invalidate();
     present();
 }

@@ -81,7 +81,8 @@ void presentThrottled();
 void invalidate();
 
 // Leaves the full screen for a child program and the plain terminal, and
-// comes back to it with the screen as it was.
+// comes back to it with the screen as it was. Nothing is presented while the
+// plain terminal is in use, so a key can be waited for below a message.
 void suspendScreen();
 void resumeScreen();
 // Text on the plain terminal while the screen is suspended.

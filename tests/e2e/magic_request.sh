@@ -28,7 +28,10 @@ subject=$(dd if="$msg" bs=1 skip=72 count=8 2>/dev/null)
 [ "$subject" = "NODELIST" ] || { echo "subject is '$subject'"; exit 1; }
 to=$(dd if="$msg" bs=1 skip=36 count=9 2>/dev/null)
 [ "$to" = "Joe Sysop" ] || { echo "addressee is '$to'"; exit 1; }
-keys Space Escape Escape
+keys Space
+wait_for "QUIT"
+keys Escape
+keys Escape
 code=$(wait_exit)
 [ "$code" = 1 ] || { echo "exit code $code, wanted 1"; exit 1; }
 echo "magic request: ok"

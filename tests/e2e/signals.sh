@@ -13,7 +13,9 @@ for signal in TERM HUP; do
     wait_for "Versatile Automatic Request Operator"
     keys Space
     wait_for "QUIT"
-    pkill -"$signal" -f "^$varo\$" || pkill -"$signal" -x varo
+    # The pane runs a shell whose child is this run's VARO.
+    shell=$(tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}')
+    pkill -"$signal" -P "$shell" -f "$varo"
     code=$(wait_exit)
     [ "$code" = 1 ] || { echo "SIG$signal: exit code $code, wanted 1"; exit 1; }
     if pane | grep -q "QUIT\|▒"; then

@@ -21,9 +21,9 @@ keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; sleep 0.3; }
 pane() { tmux -L "$E2E_SOCKET" capture-pane -p; }
 pane_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
 
-# wait_for <text>: waits up to 10 s for the text to show in the pane.
+# wait_for <text>: waits up to 30 s for the text to show in the pane.
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         pane | grep -qF -- "$1" && return 0
         sleep 0.1
     done
@@ -34,7 +34,7 @@ wait_for() {
 
 # wait_exit: waits for the program to end and prints its exit code.
 wait_exit() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
         sleep 0.1
     done

@@ -53,7 +53,9 @@ TEST(BinaryFile, ReadPieceSplitsLongLinesAndKeepsLineEnds) {
     std::string line;
     ASSERT_TRUE(file.readLine(line));
     EXPECT_EQ(line.size(), 252u);
+    EXPECT_EQ(file.tell(), 252);
     EXPECT_FALSE(file.readLine(line));
+    EXPECT_EQ(file.tell(), 252);
 }
 
 TEST(BinaryFile, OpenModes) {
@@ -105,15 +107,19 @@ TEST(BinaryFile, MixedReadWriteSeekTruncate) {
     EXPECT_TRUE(file.write("B"));
     EXPECT_EQ(file.read(&c, 1), 1u);
     EXPECT_EQ(c, 'c');
+    EXPECT_EQ(file.tell(), 5);
     EXPECT_TRUE(file.truncateHere());
     EXPECT_EQ(file.length(), 5);
     EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.tell(), 5);
 
     EXPECT_EQ(file.readWord(&ok), 0);
     EXPECT_FALSE(ok);
     ASSERT_TRUE(file.seek(2));
     EXPECT_FALSE(file.atEnd());
+    EXPECT_EQ(file.tell(), 2);
     EXPECT_EQ(file.readAll(), (std::vector<uint8_t>{'a', 'B', 'c'}));
+    EXPECT_EQ(file.tell(), 5);
     EXPECT_TRUE(file.close());
     EXPECT_EQ(readText(dir / "f"),
               "\x83\x09"

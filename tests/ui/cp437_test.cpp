@@ -40,8 +40,12 @@ TEST(Cp437, CharactersOutsideTheCodePage) {
     EXPECT_EQ(unicodeToCp437(U'€'), -1);
     EXPECT_EQ(unicodeToCp437(U'\U0001F600'), -1);
     EXPECT_EQ(unicodeToCp437(U'\u03B2'), 0xE1);  // beta, drawn as sharp s
-    EXPECT_EQ(utf8ToCp437("Grüße € ╔═╗"), "Gr\x81\xe1" "e ? \xc9\xcd\xbb");
-    EXPECT_EQ(utf8ToCp437("a\xff" "b"), "a?b");
+    EXPECT_EQ(utf8ToCp437("Grüße € ╔═╗"),
+              "Gr\x81\xe1"
+              "e ? \xc9\xcd\xbb");
+    EXPECT_EQ(utf8ToCp437("a\xff"
+                          "b"),
+              "a?b");
     EXPECT_EQ(utf8ToCp437("a\xc3"), "a?");
 }
 

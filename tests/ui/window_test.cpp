@@ -169,3 +169,29 @@ TEST_F(WindowTest, SavedScreenComesBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what reaches the terminal.
+class CountingBackend : public ui::HeadlessBackend {
+public:
+    void draw(int, int, const ui::Cell*, int count) override { drawn += count; }
+    int drawn = 0;
+};
+
+TEST(SuspendedScreenTest, NothingIsDrawnWhileAChildHasTheTerminal) {
+    CountingBackend terminal;
+    ui::initScreen(terminal);
+    ui::present();
+    int before = terminal.drawn;
+    ui::suspendScreen();
+    ui::putText(0, 0, "hidden", 0x07);
+    terminal.pushKey('x');
+    EXPECT_EQ(ui::readKey(), 'x');
+    EXPECT_EQ(terminal.drawn, before);
+    ui::resumeScreen();
+    EXPECT_EQ(terminal.drawn, before + 80 * 25);  // everything again
+    ui::resetScreen();
+}
+
+}  // namespace

@@ -13,14 +13,20 @@ constexpr std::size_t kMaxSequence = 32;
 
 // What the bytes at the front of the held input make.
 struct Match {
-    bool needMore = false;       // a sequence has begun and may go on
-    std::size_t consumed = 0;    // bytes used (dropped ones included)
+    bool needMore = false;     // a sequence has begun and may go on
+    std::size_t consumed = 0;  // bytes used (dropped ones included)
     std::optional<InputEvent> event;
 };
 
-Match needMore() { return Match{true, 0, std::nullopt}; }
-Match drop(std::size_t n) { return Match{false, n, std::nullopt}; }
-Match keyOf(std::size_t n, Key k) { return Match{false, n, InputEvent{InputEvent::Kind::Key, k}}; }
+Match needMore() {
+    return Match{true, 0, std::nullopt};
+}
+Match drop(std::size_t n) {
+    return Match{false, n, std::nullopt};
+}
+Match keyOf(std::size_t n, Key k) {
+    return Match{false, n, InputEvent{InputEvent::Kind::Key, k}};
+}
 
 // Buttons as xterm codes them; motion, middle button and releases are not
 // events for the program.
@@ -62,33 +68,64 @@ bool parseNumbers(std::string_view params, int* numbers, int count) {
 
 std::optional<Key> tildeKey(int number) {
     switch (number) {
-        case 1: case 7: return key::kHome;
-        case 2: return key::kIns;
-        case 3: return key::kDel;
-        case 4: case 8: return key::kEnd;
-        case 5: return key::kPgUp;
-        case 6: return key::kPgDn;
-        case 11: case 12: case 13: case 14: case 15: return key::kF1 + (number - 11);
-        case 17: case 18: case 19: case 20: case 21: return key::kF6 + (number - 17);
-        default: return std::nullopt;
+        case 1:
+        case 7:
+            return key::kHome;
+        case 2:
+            return key::kIns;
+        case 3:
+            return key::kDel;
+        case 4:
+        case 8:
+            return key::kEnd;
+        case 5:
+            return key::kPgUp;
+        case 6:
+            return key::kPgDn;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return key::kF1 + (number - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return key::kF6 + (number - 17);
+        default:
+            return std::nullopt;
     }
 }
 
 // Final letters of CSI and SS3 sequences; modifiers ("\e[1;5A") are ignored.
 std::optional<Key> letterKey(char final) {
     switch (final) {
-        case 'A': return key::kUp;
-        case 'B': return key::kDown;
-        case 'C': return key::kRight;
-        case 'D': return key::kLeft;
-        case 'H': return key::kHome;
-        case 'F': return key::kEnd;
-        case 'P': return key::kF1;
-        case 'Q': return key::kF2;
-        case 'R': return key::kF3;
-        case 'S': return key::kF4;
-        case 'Z': return key::kShiftTab;
-        default: return std::nullopt;
+        case 'A':
+            return key::kUp;
+        case 'B':
+            return key::kDown;
+        case 'C':
+            return key::kRight;
+        case 'D':
+            return key::kLeft;
+        case 'H':
+            return key::kHome;
+        case 'F':
+            return key::kEnd;
+        case 'P':
+            return key::kF1;
+        case 'Q':
+            return key::kF2;
+        case 'R':
+            return key::kF3;
+        case 'S':
+            return key::kF4;
+        case 'Z':
+            return key::kShiftTab;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -190,10 +227,15 @@ Match match(std::string_view s) {
     }
     if (first >= 0x80) return matchUtf8(s);
     switch (first) {
-        case 0x7F: case 0x08: return keyOf(1, key::kBackspace);
-        case '\r': return keyOf(1, key::kEnter);
-        case '\n': return keyOf(1, key::kCtrlEnter);
-        default: return keyOf(1, first);
+        case 0x7F:
+        case 0x08:
+            return keyOf(1, key::kBackspace);
+        case '\r':
+            return keyOf(1, key::kEnter);
+        case '\n':
+            return keyOf(1, key::kCtrlEnter);
+        default:
+            return keyOf(1, first);
     }
 }
 

@@ -36,7 +36,7 @@ constexpr char kTooSmallNotice[] = "VARO needs a terminal of at least 80x24 - pl
 constexpr char kMouseOnSequence[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOffSequence[] = "\x1b[?1006l\x1b[?1000l";
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses'.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // The one terminal curses holds; restoreTerminal() reaches it from exit and
@@ -126,8 +126,10 @@ std::string sgrFor(uint8_t attr) {
     std::string sgr = "\x1b[0";
     if (attr != 0x07) {
         const int fg = attr & 0x0F;
-        if (fg & 8) sgr += term.brightColours ? ";9" : ";1;3";
-        else sgr += ";3";
+        if (fg & 8)
+            sgr += term.brightColours ? ";9" : ";1;3";
+        else
+            sgr += ";3";
         sgr += static_cast<char>('0' + kCursesColour[fg & 7]);
         sgr += ";4";
         sgr += static_cast<char>('0' + kCursesColour[(attr >> 4) & 7]);
@@ -253,7 +255,9 @@ bool TerminalBackend::takeSize() {
     return !tooSmall_;
 }
 
-int TerminalBackend::availableRows() const { return LINES; }
+int TerminalBackend::availableRows() const {
+    return LINES;
+}
 
 void TerminalBackend::draw(int row, int col, const Cell* cells, int count) {
     if (tooSmall_ || row < 0 || row >= LINES || col < 0 || col >= COLS) return;

@@ -11,9 +11,15 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
-InputEvent keyEvent(Key k) { return InputEvent{Kind::Key, k}; }
-InputEvent mouseEvent(Key k, int row, int col) { return InputEvent{Kind::Mouse, k, row, col}; }
-InputEvent refused() { return InputEvent{Kind::Refused}; }
+InputEvent keyEvent(Key k) {
+    return InputEvent{Kind::Key, k};
+}
+InputEvent mouseEvent(Key k, int row, int col) {
+    return InputEvent{Kind::Mouse, k, row, col};
+}
+InputEvent refused() {
+    return InputEvent{Kind::Refused};
+}
 
 std::vector<InputEvent> drain(KeyParser& parser) {
     std::vector<InputEvent> events;
@@ -50,49 +56,69 @@ const Case kCases[] = {
     {"TabAndShiftTab", "\t\x1b[Z", {keyEvent(key::kTab), keyEvent(key::kShiftTab)}},
     {"Backspaces", "\x7f\x08", {keyEvent(key::kBackspace), keyEvent(key::kBackspace)}},
     {"ControlByte", "\x19", {keyEvent(0x19)}},
-    {"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
+    {"CsiArrows",
+     "\x1b[A\x1b[B\x1b[C\x1b[D",
      {keyEvent(key::kUp), keyEvent(key::kDown), keyEvent(key::kRight), keyEvent(key::kLeft)}},
-    {"Ss3Arrows", "\x1bOA\x1bOB\x1bOC\x1bOD",
+    {"Ss3Arrows",
+     "\x1bOA\x1bOB\x1bOC\x1bOD",
      {keyEvent(key::kUp), keyEvent(key::kDown), keyEvent(key::kRight), keyEvent(key::kLeft)}},
-    {"ModifiedArrowsArePlain", "\x1b[1;5A\x1b[1;2D\x1bO5C",
+    {"ModifiedArrowsArePlain",
+     "\x1b[1;5A\x1b[1;2D\x1bO5C",
      {keyEvent(key::kUp), keyEvent(key::kLeft), keyEvent(key::kRight)}},
-    {"HomeEndForms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+    {"HomeEndForms",
+     "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
      {keyEvent(key::kHome), keyEvent(key::kEnd), keyEvent(key::kHome), keyEvent(key::kEnd),
       keyEvent(key::kHome), keyEvent(key::kEnd), keyEvent(key::kHome), keyEvent(key::kEnd)}},
-    {"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[3;5~",
+    {"EditingKeys",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[3;5~",
      {keyEvent(key::kIns), keyEvent(key::kDel), keyEvent(key::kPgUp), keyEvent(key::kPgDn),
       keyEvent(key::kDel)}},
-    {"FunctionKeysSs3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+    {"FunctionKeysSs3",
+     "\x1bOP\x1bOQ\x1bOR\x1bOS",
      {keyEvent(key::kF1), keyEvent(key::kF2), keyEvent(key::kF3), keyEvent(key::kF4)}},
-    {"FunctionKeysTilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+    {"FunctionKeysTilde",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
      {keyEvent(key::kF1), keyEvent(key::kF2), keyEvent(key::kF3), keyEvent(key::kF4),
       keyEvent(key::kF5)}},
-    {"FunctionKeysSixToTen", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"FunctionKeysSixToTen",
+     "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {keyEvent(key::kF6), keyEvent(key::kF7), keyEvent(key::kF8), keyEvent(key::kF9),
       keyEvent(key::kF10)}},
-    {"LinuxConsoleFunctionKeys", "\x1b[[A\x1b[[C\x1b[[E",
+    {"LinuxConsoleFunctionKeys",
+     "\x1b[[A\x1b[[C\x1b[[E",
      {keyEvent(key::kF1), keyEvent(key::kF3), keyEvent(key::kF5)}},
     {"ModifiedFunctionKey", "\x1b[1;2P", {keyEvent(key::kF1)}},
     {"KeypadEnter", "\x1bOM", {keyEvent(key::kEnter)}},
-    {"EscBeforeAnotherKey", "\x1bq\x1b\x1b[A",
+    {"EscBeforeAnotherKey",
+     "\x1bq\x1b\x1b[A",
      {keyEvent(key::kEsc), keyEvent('q'), keyEvent(key::kEsc), keyEvent(key::kUp)}},
-    {"UnknownSequencesDropped", "\x1b[23~\x1b[E\x1b[?1;2c\x1b[12;40R\x1b[1 q\x1bOx!",
+    {"UnknownSequencesDropped",
+     "\x1b[23~\x1b[E\x1b[?1;2c\x1b[12;40R\x1b[1 q\x1bOx!",
      {keyEvent('!')}},
-    {"BrokenSequenceKeepsNextKey", "\x1b[1\r\x1b[\x1b[B",
+    {"BrokenSequenceKeepsNextKey",
+     "\x1b[1\r\x1b[\x1b[B",
      {keyEvent(key::kEnter), keyEvent(key::kDown)}},
-    {"Utf8ToCp437", "\xc3\xa9\xe2\x95\x94\xc2\xbd",
+    {"Utf8ToCp437",
+     "\xc3\xa9\xe2\x95\x94\xc2\xbd",
      {keyEvent(0x82), keyEvent(0xC9), keyEvent(0xAB)}},
-    {"Utf8LackingInCp437Refused", "\xe2\x82\xac" "a", {refused(), keyEvent('a')}},
+    {"Utf8LackingInCp437Refused",
+     "\xe2\x82\xac"
+     "a",
+     {refused(), keyEvent('a')}},
     {"Utf8ControlPicturesRefused", "\xe2\x86\x90\xe2\x99\xaa", {refused(), refused()}},
-    {"MalformedUtf8Refused", "\xff\xc3(\xe0\x80\x80",
+    {"MalformedUtf8Refused",
+     "\xff\xc3(\xe0\x80\x80",
      {refused(), refused(), keyEvent('('), refused()}},
-    {"SgrMouse", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;1;1M",
+    {"SgrMouse",
+     "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;1;1M",
      {mouseEvent(key::kMouseLeft, 4, 9), mouseEvent(key::kMouseRight, 0, 0)}},
-    {"SgrWheelAndModifiers", "\x1b[<64;3;4M\x1b[<65;3;4M\x1b[<16;7;8M",
+    {"SgrWheelAndModifiers",
+     "\x1b[<64;3;4M\x1b[<65;3;4M\x1b[<16;7;8M",
      {mouseEvent(key::kWheelUp, 3, 2), mouseEvent(key::kWheelDown, 3, 2),
       mouseEvent(key::kMouseLeft, 7, 6)}},
     {"SgrMotionAndMiddleDropped", "\x1b[<32;3;4M\x1b[<1;3;4M\x1b[<0;0;4M", {}},
-    {"X10Mouse", "\x1b[M !!\x1b[M#!!\x1b[M\"*%\x1b[M`+,",
+    {"X10Mouse",
+     "\x1b[M !!\x1b[M#!!\x1b[M\"*%\x1b[M`+,",
      {mouseEvent(key::kMouseLeft, 0, 0), mouseEvent(key::kMouseRight, 4, 9),
       mouseEvent(key::kWheelUp, 11, 10)}},
 };
@@ -167,8 +193,8 @@ TEST(KeyParser, RandomBytesGiveWellFormedEvents) {
         KeyParser parser;
         const int length = static_cast<int>(random() % 64);
         for (int i = 0; i < length; ++i) {
-            const char b = random() % 2 ? shaped[random() % shaped.size()]
-                                        : static_cast<char>(random() % 256);
+            const char b =
+                random() % 2 ? shaped[random() % shaped.size()] : static_cast<char>(random() % 256);
             parser.feed(std::string_view(&b, 1));
             if (random() % 16 == 0) parser.onTimeout();
         }

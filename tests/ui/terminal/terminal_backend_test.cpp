@@ -23,7 +23,7 @@ void report(int fd, const std::string& line) {
 }
 
 class PtyChild {
-public:
+  public:
     // Runs body in a child on a new pseudo terminal of the given size.
     PtyChild(int rows, int cols, const char* termType, const std::function<void(int)>& body) {
         int pipeFds[2];
@@ -85,7 +85,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-private:
+  private:
     // False when the descriptor has closed.
     static bool drain(const pollfd& p, int fd, std::string& into) {
         if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return true;
@@ -141,9 +141,9 @@ TEST(TerminalBackend, ReadsKeysMouseAndALoneEsc) {
             int row = -1;
             int col = -1;
             backend->mousePosition(row, col);
-            report(reports, k == key::kMouseLeft ? "click " + std::to_string(row) + "," +
-                                                       std::to_string(col)
-                                                 : std::to_string(k));
+            report(reports, k == key::kMouseLeft
+                                ? "click " + std::to_string(row) + "," + std::to_string(col)
+                                : std::to_string(k));
         }
         report(reports, backend->readKey(30) == key::kNone ? "none" : "key");
     });
