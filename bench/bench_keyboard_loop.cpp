@@ -132,7 +132,7 @@ BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(
 
 // The console report, and a last line that says whether the goal is met.
 class GoalReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto ratio = run.counters.find("ratio");
@@ -146,7 +146,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
                     ratio_ <= kGoalRatio ? "met" : "NOT met");
     }
 
-  private:
+private:
     double ratio_ = 0;
 };
 

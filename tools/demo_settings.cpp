@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
     std::string demo = argv[2];
     // The settings file holds paths of at most 51 characters.
     if (demo.size() + std::string("/lists/HUB240.ZIP").size() > settings::kListPathCap) {
-        std::fprintf(stderr, "the demo path %s is too long for VARO.SYS; set VARO_DEMO_DIR to a "
-                     "shorter directory\n", argv[2]);
+        std::fprintf(stderr,
+                     "the demo path %s is too long for VARO.SYS; set VARO_DEMO_DIR to a "
+                     "shorter directory\n",
+                     argv[2]);
         return 1;
     }
     settings::resetConfig();

@@ -42,7 +42,10 @@ std::string letterRow(int row) {
 void printInitialsInRed(const std::string& words) {
     bool wordStart = true;
     for (char ch : words) {
-        std::string code = wordStart && ch != ' ' ? "\x1b" "F4" : "\x1b" "F0";
+        std::string code = wordStart && ch != ' ' ? "\x1b"
+                                                    "F4"
+                                                  : "\x1b"
+                                                    "F0";
         ui::print(code + ch);
         wordStart = ch == ' ';
     }
@@ -76,8 +79,8 @@ void showShellFailure(const platform::RunResult& result) {
 }  // namespace
 
 void showLogo() {
-    ui::WindowId logo = ui::openExploding(3, 17, 15, 61, {ui::kFrameDoubleTop, kAttrAbout,
-                                                          kAttrAbout, true});
+    ui::WindowId logo =
+        ui::openExploding(3, 17, 15, 61, {ui::kFrameDoubleTop, kAttrAbout, kAttrAbout, true});
     for (int row = 0; row < 9; ++row) ui::printAt(row, 5, kAttrLetters, letterRow(row));
     ui::gotoRC(10, 6);
     ui::setTextAttr(kAttrAbout);
@@ -89,8 +92,8 @@ void showLogo() {
 }
 
 void showAbout() {
-    ui::WindowId about = ui::openExploding(5, 10, 16, 68, {ui::kFrameDoubleTop, kAttrAbout,
-                                                           kAttrAbout, true});
+    ui::WindowId about =
+        ui::openExploding(5, 10, 16, 68, {ui::kFrameDoubleTop, kAttrAbout, kAttrAbout, true});
     ui::setTitle("[ About VARO ]", ui::Align::Right, kAttrTitle);
     ui::printCentred(1, kAttrAbout, "VARO 1.40; Still in development!!");
     ui::printCentred(2, kAttrAbout, "The ultimate Frontdoor file request tool!!");

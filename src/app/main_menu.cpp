@@ -38,9 +38,7 @@ struct Entry {
     std::function<void()> action;
 };
 
-void notYetAvailable() {
-    ui::messageBox("This function is not available in this release.", "");
-}
+void notYetAvailable() { ui::messageBox("This function is not available in this release.", ""); }
 
 const char* const kRescanHelpFrontdoor = "Enable/disable FD's rescann after creating the msg";
 const char* const kRescanHelpBinkley = "Enable/disable Binkley mode rescan - execute rescan_cmd";
@@ -58,7 +56,8 @@ const std::vector<Entry>& entries() {
          request::enterRequestTarget},
         {34, "Magic", 'M', "List of MAGIC-Filenames to request", request::pickMagicName},
         {35, "Clear", 'C', "Clears the File-request buffer", request::clearRequestBuffer},
-        {36, "Send msg", 'S', "Generate the file-request message", [] { request::generateRequestDialog(); }},
+        {36, "Send msg", 'S', "Generate the file-request message",
+         [] { request::generateRequestDialog(); }},
         {40, "Edit", 'E', "Edit menu", nullptr},
         {41, "Buffer", 'B', "Edit request buffer", [] { request::generateRequestDialog(); }},
         {42, "Message", 'M', "Edit request messages in netmail directory", notYetAvailable},
@@ -97,9 +96,9 @@ struct PullDownPlace {
 };
 
 const PullDownPlace kPullDowns[] = {
-    {10, 1, 2, 4, 17, kAttrDisabledDark},     {30, 1, 17, 8, 32, kAttrDisabledDark},
-    {40, 1, 27, 4, 42, kAttrDisabledDark},    {50, 1, 34, 8, 49, kAttrDisabledBright},
-    {70, 1, 46, 4, 61, kAttrDisabledBright},  {80, 1, 54, 5, 69, kAttrDisabledBright},
+    {10, 1, 2, 4, 17, kAttrDisabledDark},    {30, 1, 17, 8, 32, kAttrDisabledDark},
+    {40, 1, 27, 4, 42, kAttrDisabledDark},   {50, 1, 34, 8, 49, kAttrDisabledBright},
+    {70, 1, 46, 4, 61, kAttrDisabledBright}, {80, 1, 54, 5, 69, kAttrDisabledBright},
 };
 
 const int kBarColumns[][2] = {{10, 3},  {20, 10}, {30, 18}, {40, 28},
@@ -139,8 +138,8 @@ ui::Menu* buildPullDown(const PullDownPlace& place) {
     menu.left = place.left;
     menu.bottom = place.bottom;
     menu.right = place.right;
-    menu.frame = ui::WindowFrame{ui::kFrameDoubleTop, kAttrPullDownFrame, kAttrPullDownWindow,
-                                 true};
+    menu.frame =
+        ui::WindowFrame{ui::kFrameDoubleTop, kAttrPullDownFrame, kAttrPullDownWindow, true};
     menu.colours = ui::MenuColours{kAttrMenuText, kAttrHotKey, kAttrMenuBar, place.disabled};
     int row = 0;
     for (const Entry& entry : entries()) {

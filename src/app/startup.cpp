@@ -30,8 +30,8 @@ const char* const kSecondLine = " File requests for FidoNet nodes and points ";
 ui::WindowId theMainWindow = ui::kNoWindow;
 
 void drawMainScreen() {
-    theMainWindow = ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, kAttrMainWindow,
-                                                  kAttrMainWindow, false});
+    theMainWindow =
+        ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, kAttrMainWindow, kAttrMainWindow, false});
     ui::horizontalLine(0, 0, 79, true, kAttrMainLines);
     ui::horizontalLine(21, 0, 79, false, kAttrMainLines);
     ui::fillRect(1, 0, 20, 78, kShade, kAttrShade);

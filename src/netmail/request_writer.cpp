@@ -150,13 +150,9 @@ long nextMessageNumber() {
     return number;
 }
 
-long lastMessageNumber() {
-    return lastNumber;
-}
+long lastMessageNumber() { return lastNumber; }
 
-void resetMessageNumbers() {
-    lastNumber = 0;
-}
+void resetMessageNumbers() { lastNumber = 0; }
 
 bool writeRequestMessage() {
     request::RequestBuffer& b = request::requestBuffer();

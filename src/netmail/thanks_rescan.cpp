@@ -63,9 +63,7 @@ bool openTemplate(platform::BinaryFile& file) {
            file.open(platform::joinPath(directory, found), platform::OpenMode::Read);
 }
 
-bool isFrontdoor(const settings::Config& c) {
-    return c.mailerType == kFrontdoor;
-}
+bool isFrontdoor(const settings::Config& c) { return c.mailerType == kFrontdoor; }
 
 }  // namespace
 
@@ -134,17 +132,11 @@ void touchRescanSemaphore() {
     file.close();
 }
 
-bool rescanPending() {
-    return pending;
-}
+bool rescanPending() { return pending; }
 
-void markRescanPending() {
-    pending = true;
-}
+void markRescanPending() { pending = true; }
 
-void resetRescanPending() {
-    pending = false;
-}
+void resetRescanPending() { pending = false; }
 
 void runRescanCommand() {
     const settings::Config& c = settings::config();

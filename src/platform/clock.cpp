@@ -29,9 +29,7 @@ ClockTime now() {
     return t;
 }
 
-void setFixedClock(std::optional<ClockTime> fixed) {
-    fixedClock = fixed;
-}
+void setFixedClock(std::optional<ClockTime> fixed) { fixedClock = fixed; }
 
 uint16_t dosDate(const ClockTime& t) {
     // The word holds the years 1980 to 2107; other years are held at the ends.

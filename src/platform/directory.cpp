@@ -163,17 +163,11 @@ std::string findNameNoCase(const std::string& directory, std::string_view name) 
     return found;
 }
 
-bool makeDirectory(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0;
-}
+bool makeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
-bool changeDirectory(const std::string& path) {
-    return chdir(path.c_str()) == 0;
-}
+bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-bool removeDirectory(const std::string& path) {
-    return rmdir(path.c_str()) == 0;
-}
+bool removeDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
 std::string currentDirectory() {
     std::string buffer(256, '\0');

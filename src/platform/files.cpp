@@ -96,9 +96,7 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     return *this;
 }
 
-BinaryFile::~BinaryFile() {
-    close();
-}
+BinaryFile::~BinaryFile() { close(); }
 
 bool BinaryFile::open(const std::string& path, OpenMode mode) {
     close();
@@ -152,9 +150,7 @@ bool BinaryFile::readPiece(std::string& piece, std::size_t maxBytes) {
     return !piece.empty();
 }
 
-bool BinaryFile::readLine(std::string& line) {
-    return readPiece(line, SIZE_MAX);
-}
+bool BinaryFile::readLine(std::string& line) { return readPiece(line, SIZE_MAX); }
 
 std::size_t BinaryFile::read(void* buffer, std::size_t count) {
     if (file_ == nullptr) return 0;
@@ -254,9 +250,7 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool removeFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
-}
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool renameFile(const std::string& from, const std::string& to) {
     // As on DOS an existing name is never overwritten, and the check and the

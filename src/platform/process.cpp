@@ -34,7 +34,7 @@ RunResult startFailure(int error) {
 // the child's alone and do not end VARO; the child starts with them at their
 // defaults and with no signal blocked.
 class ChildSignals {
-  public:
+public:
     ChildSignals() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -62,7 +62,7 @@ class ChildSignals {
 
     const posix_spawnattr_t* attributes() const { return &attr_; }
 
-  private:
+private:
     struct sigaction savedInt_ {};
     struct sigaction savedQuit_ {};
     posix_spawnattr_t attr_{};
@@ -133,8 +133,6 @@ RunResult runCommand(const std::string& command) {
     return runProgram({interpreterPath(), "-c", command});
 }
 
-RunResult runInteractiveShell() {
-    return runProgram({interpreterPath()});
-}
+RunResult runInteractiveShell() { return runProgram({interpreterPath()}); }
 
 }  // namespace platform

@@ -21,9 +21,7 @@ bool atexitRegistered = false;
 std::function<void()> signalCallback;
 int signalExitCode = 1;
 
-void removeAtExit() {
-    removeRunDirectory();
-}
+void removeAtExit() { removeRunDirectory(); }
 
 // Runs once, at the very end of the process: it restores the terminal and
 // removes files, which is not async-signal-safe, deliberately, because

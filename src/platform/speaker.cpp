@@ -17,26 +17,18 @@ constexpr int kTickMs = 55;
 
 }  // namespace
 
-void setBellHandler(std::function<void()> bell) {
-    bellHandler = std::move(bell);
-}
+void setBellHandler(std::function<void()> bell) { bellHandler = std::move(bell); }
 
 void beep() {
     ++beeps;
     if (bellHandler) bellHandler();
 }
 
-int beepCount() {
-    return beeps;
-}
+int beepCount() { return beeps; }
 
-void resetBeepCount() {
-    beeps = 0;
-}
+void resetBeepCount() { beeps = 0; }
 
-void tone(int /*divisor*/, int ticks) {
-    delayMs(ticks * kTickMs);
-}
+void tone(int /*divisor*/, int ticks) { delayMs(ticks * kTickMs); }
 
 void delayMs(int ms) {
     if (!delaysEnabled || ms <= 0) return;
@@ -45,8 +37,6 @@ void delayMs(int ms) {
     }
 }
 
-void setDelaysEnabled(bool enabled) {
-    delaysEnabled = enabled;
-}
+void setDelaysEnabled(bool enabled) { delaysEnabled = enabled; }
 
 }  // namespace platform

@@ -169,13 +169,9 @@ DialogOutcome generateRequestDialog() {
     return runDialog(tag);
 }
 
-bool requestDeclined() {
-    return declined;
-}
+bool requestDeclined() { return declined; }
 
-void resetRequestDeclined() {
-    declined = false;
-}
+void resetRequestDeclined() { declined = false; }
 
 std::optional<int64_t> estimateTransferTime(int64_t totalBytes, int baudRate) {
     if (baudRate <= 0) return std::nullopt;

@@ -22,9 +22,7 @@ RequestBuffer theBuffer;
 // Whether the entered target is settled. The user-list lookups by address
 // and by name hook in here: they may send the operator back to the form.
 // Without a user list there is nothing to look up.
-bool targetSettled() {
-    return true;
-}
+bool targetSettled() { return true; }
 
 std::vector<ui::Field> targetForm(const TargetFields& at) {
     RequestBuffer& b = theBuffer;
@@ -35,13 +33,9 @@ std::vector<ui::Field> targetForm(const TargetFields& at) {
 
 }  // namespace
 
-RequestBuffer& requestBuffer() {
-    return theBuffer;
-}
+RequestBuffer& requestBuffer() { return theBuffer; }
 
-void resetRequestBuffer() {
-    theBuffer = RequestBuffer{};
-}
+void resetRequestBuffer() { theBuffer = RequestBuffer{}; }
 
 void clearRequestBuffer() {
     theBuffer.entries.clear();
@@ -52,9 +46,7 @@ void clearRequestBuffer() {
     ui::messageBox("Requestbuffer cleared!", "");
 }
 
-bool requestBufferFull() {
-    return theBuffer.count() >= kMaxEntries;
-}
+bool requestBufferFull() { return theBuffer.count() >= kMaxEntries; }
 
 void cheerIfVaro(std::string_view name) {
     if (!platform::containsNoCase(name, "VARO")) return;

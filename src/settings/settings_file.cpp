@@ -54,7 +54,7 @@ void putWord(std::vector<uint8_t>& out, std::size_t pos, uint16_t value) {
 // reach. A field starting past the end gives nothing, so the caller keeps
 // its value.
 class FieldReader {
-  public:
+public:
     FieldReader(const std::vector<uint8_t>& bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
 
     // A line of at most capacity + 1 bytes (its line feed), as the file's
@@ -86,7 +86,7 @@ class FieldReader {
         return static_cast<uint16_t>(bytes_[pos_ - 2] | (bytes_[pos_ - 1] << 8));
     }
 
-  private:
+private:
     const std::vector<uint8_t>& bytes_;
     std::size_t pos_;
 };
@@ -103,12 +103,8 @@ void readText(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t
 
 }  // namespace
 
-void setSettingsPath(std::string path) {
-    thePath = std::move(path);
-}
-const std::string& settingsPath() {
-    return thePath;
-}
+void setSettingsPath(std::string path) { thePath = std::move(path); }
+const std::string& settingsPath() { return thePath; }
 
 std::string deriveSettingsPath(std::optional<std::string> varoSysEnv, std::string exePath) {
     if (varoSysEnv && !varoSysEnv->empty()) return *varoSysEnv;

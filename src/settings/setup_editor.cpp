@@ -114,13 +114,9 @@ std::string padded(std::string_view text, std::size_t width) {
     return out;
 }
 
-void showValue(int row, std::string_view text) {
-    ui::printAt(row, kValueCol, kAttrValue, text);
-}
+void showValue(int row, std::string_view text) { ui::printAt(row, kValueCol, kAttrValue, text); }
 
-void rebuildBaudText() {
-    theEditor.baudText = std::to_string(config().baudRate);
-}
+void rebuildBaudText() { theEditor.baudText = std::to_string(config().baudRate); }
 
 void showBaud() {
     showValue(kRowBaud, std::string(6, ' '));

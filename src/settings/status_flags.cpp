@@ -32,29 +32,17 @@ StatusTexts theTexts;
 std::string_view stateOf(const std::string& text) {
     return std::string_view(text).substr(text.size() - 3);
 }
-bool saysYes(const std::string& text) {
-    return stateOf(text) == "YES";
-}
-bool saysOn(const std::string& text) {
-    return stateOf(text) == "ON ";
-}
+bool saysYes(const std::string& text) { return stateOf(text) == "YES"; }
+bool saysOn(const std::string& text) { return stateOf(text) == "ON "; }
 
 void setState(std::string& text, std::string_view state) {
     text.replace(text.size() - 3, 3, state);
 }
-void setYesNo(std::string& text, bool yes) {
-    setState(text, yes ? "YES" : "NO ");
-}
-void flipYesNo(std::string& text) {
-    setYesNo(text, !saysYes(text));
-}
-void flipOnOff(std::string& text) {
-    setState(text, stateOf(text) == "OFF" ? "ON " : "OFF");
-}
+void setYesNo(std::string& text, bool yes) { setState(text, yes ? "YES" : "NO "); }
+void flipYesNo(std::string& text) { setYesNo(text, !saysYes(text)); }
+void flipOnOff(std::string& text) { setState(text, stateOf(text) == "OFF" ? "ON " : "OFF"); }
 
-uint8_t toggled(uint8_t value) {
-    return value == 0 ? 1 : 0;
-}
+uint8_t toggled(uint8_t value) { return value == 0 ? 1 : 0; }
 
 // Crash or Hold: only while the other is clear; the other item can be chosen
 // again only while this one is off.
@@ -192,8 +180,6 @@ void promptRescanCommand() {
     ui::showCursor(false);
 }
 
-void resetStatusTexts() {
-    theTexts = StatusTexts{};
-}
+void resetStatusTexts() { theTexts = StatusTexts{}; }
 
 }  // namespace settings

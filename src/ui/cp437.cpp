@@ -91,9 +91,7 @@ long decodeUtf8(std::string_view s, std::size_t& pos) {
 
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t byte) {
-    return kGlyphs[byte];
-}
+char32_t cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
 int unicodeToCp437(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<int>(codePoint);

@@ -67,9 +67,7 @@ std::vector<Item> listItems(const std::string& directory, const std::string& pat
     return items;
 }
 
-std::string shownName(const Item& item) {
-    return item.isDirectory ? item.name + "/" : item.name;
-}
+std::string shownName(const Item& item) { return item.isDirectory ? item.name + "/" : item.name; }
 
 // The window stands at the picker's top and left and reaches its bottom;
 // it is as wide as the longest name, and as the title where the screen

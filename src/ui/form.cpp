@@ -38,14 +38,10 @@ uint8_t upperCp437(uint8_t ch) {
     }
 }
 
-int length(const std::string& text) {
-    return static_cast<int>(text.size());
-}
+int length(const std::string& text) { return static_cast<int>(text.size()); }
 
 // The last cursor position: after the text, but never past the field's end.
-int lastPos(const Field& f) {
-    return std::clamp(length(*f.value), 0, std::max(0, f.width - 1));
-}
+int lastPos(const Field& f) { return std::clamp(length(*f.value), 0, std::max(0, f.width - 1)); }
 
 void drawField(const Field& f, uint8_t attr) {
     std::string shown = f.value->substr(0, f.width);
@@ -71,7 +67,7 @@ int fieldAt(const std::vector<Field>& fields, MousePosition at) {
 }
 
 class FormRun {
-  public:
+public:
     FormRun(std::vector<Field>& fields, FormColours colours) : fields_(fields), colours_(colours) {}
 
     FormEnd run() {
@@ -88,7 +84,7 @@ class FormRun {
         return end;
     }
 
-  private:
+private:
     Field& field() { return fields_[current_]; }
 
     FormEnd loop() {
@@ -196,9 +192,7 @@ class FormRun {
 
 }  // namespace
 
-int maskWidth(std::string_view mask) {
-    return static_cast<int>(mask.size());
-}
+int maskWidth(std::string_view mask) { return static_cast<int>(mask.size()); }
 
 FormEnd runForm(std::vector<Field> fields, FormColours colours) {
     if (fields.empty()) return FormEnd::Accepted;

@@ -40,12 +40,18 @@ public:
     Key readKey(int timeoutMs) override;
     // Scripted keys are what the user types later, never typed ahead.
     void discardTypeahead() override {}
-    void suspend() override { ++suspends_; suspended_ = true; }
+    void suspend() override {
+        ++suspends_;
+        suspended_ = true;
+    }
     void resume() override { suspended_ = false; }
     void writePlain(std::string_view cp437Text, uint8_t) override { plain_ += cp437Text; }
     void bell() override { ++bells_; }
     bool enableMouse(bool on) override { return on && mouseReported_; }
-    void mousePosition(int& row, int& col) const override { row = mouseRow_; col = mouseCol_; }
+    void mousePosition(int& row, int& col) const override {
+        row = mouseRow_;
+        col = mouseCol_;
+    }
     int pollIntervalMs() const override { return 0; }
 
     int bells() const { return bells_; }

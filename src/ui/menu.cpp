@@ -130,9 +130,7 @@ void openMenu(Menu& menu) {
     drawItems(menu);
 }
 
-Menu& innermost(Level& level) {
-    return *level.chain.back();
-}
+Menu& innermost(Level& level) { return *level.chain.back(); }
 
 MenuItem* currentItem(Level& level) {
     Menu& menu = innermost(level);
@@ -350,9 +348,7 @@ void registerMenuTree(Menu& root) {
     }
 }
 
-void unregisterMenuTree(Menu& root) {
-    std::erase(registered, &root);
-}
+void unregisterMenuTree(Menu& root) { std::erase(registered, &root); }
 
 MenuItem* findItem(int tag) {
     Found found = find(tag);

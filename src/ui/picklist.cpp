@@ -62,7 +62,7 @@ Geometry layout(const PickList& list) {
 }
 
 class PickRun {
-  public:
+public:
     explicit PickRun(const PickList& list)
         : list_(list),
           geo_(layout(list)),
@@ -78,7 +78,7 @@ class PickRun {
         return result;
     }
 
-  private:
+private:
     int rowOf(int index) const { return index / geo_.perRow; }
     int lastRow() const { return rowOf(std::max(0, count_ - 1)); }
 

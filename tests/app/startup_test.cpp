@@ -78,7 +78,7 @@ TEST_F(StartupTest, SavingInTheSetupEditorGoesOnToTheMainMenu) {
     keys.pushKeys({' ', 'x', 'Y', ui::key::kEnd});
     keys.type(" Jr");
     keys.pushKeys({ui::key::kEnter, ui::key::kEsc, ui::key::kEnter});  // field, leave, save
-    keys.pushKeys({ui::key::kRight});  // on the main bar: Setup
+    keys.pushKeys({ui::key::kRight});                                  // on the main bar: Setup
     EXPECT_THROW(app::startVaro(), ui::KeysExhausted);
     EXPECT_EQ(textAt(0, 3, 4), "Main");
     EXPECT_EQ(textAt(app::kHelpRow, 0, 37), "Setup and Save your system parameters");

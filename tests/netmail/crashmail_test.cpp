@@ -19,9 +19,7 @@ namespace {
 using varo_test::RequestTest;
 namespace fs = std::filesystem;
 
-bool crashmailInstalled() {
-    return std::system("command -v crashmail >/dev/null 2>&1") == 0;
-}
+bool crashmailInstalled() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
 
 struct Case {
     const char* name;
@@ -32,12 +30,10 @@ struct Case {
     const char* packet;  // the outbound file crashmail makes, relative to the tree
 };
 
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.what;
-}
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class CrashmailTest : public RequestTest, public ::testing::WithParamInterface<Case> {
-  protected:
+protected:
     void SetUp() override {
         if (!crashmailInstalled()) GTEST_SKIP() << "crashmail is not installed";
         RequestTest::SetUp();

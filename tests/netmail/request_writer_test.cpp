@@ -30,16 +30,14 @@ struct Header {
 };
 
 // A kludge line: the 0x01 byte, the text, CR LF.
-std::string kludge(const char* text) {
-    return std::string(1, '\x01') + text + "\r\n";
-}
+std::string kludge(const char* text) { return std::string(1, '\x01') + text + "\r\n"; }
 
 std::string asText(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
 class RequestWriterTest : public RequestTest {
-  protected:
+protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::config().sysopName = "Point Operator";

@@ -17,7 +17,7 @@ using varo_test::RequestTest;
 namespace fs = std::filesystem;
 
 class ThanksRescanTest : public RequestTest {
-  protected:
+protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::Config& c = settings::config();

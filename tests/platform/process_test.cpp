@@ -15,7 +15,7 @@ namespace {
 
 // Sets COMSPEC and SHELL for one test and puts them back.
 class InterpreterVariables {
-  public:
+public:
     InterpreterVariables() {
         for (int i = 0; i < 2; ++i) {
             const char* value = std::getenv(kNames[i]);
@@ -33,7 +33,7 @@ class InterpreterVariables {
         }
     }
 
-  private:
+private:
     static constexpr const char* kNames[2] = {"COMSPEC", "SHELL"};
     std::optional<std::string> saved_[2];
 };

@@ -14,7 +14,7 @@ namespace {
 
 // Sets the temporary-directory variables for one test and puts them back.
 class TempVariables {
-  public:
+public:
     TempVariables() {
         for (const char* name : kNames) {
             const char* value = std::getenv(name);
@@ -32,7 +32,7 @@ class TempVariables {
         }
     }
 
-  private:
+private:
     static constexpr const char* kNames[3] = {"TEMP", "TMP", "TMPDIR"};
     std::vector<std::optional<std::string>> saved_;
 };

@@ -13,7 +13,7 @@
 #include "platform/directory.h"
 
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern = "/tmp/varo-test.XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -27,7 +27,7 @@ class ScratchDir {
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -91,7 +91,7 @@ TEST(TransferTime, ShowsMinutesAndSeconds) {
 }
 
 class GenerateDialogTest : public RequestTest {
-  protected:
+protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::config().ownAddress = "2:240/5";

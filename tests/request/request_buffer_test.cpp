@@ -16,7 +16,7 @@ using varo_test::RequestTest;
 namespace key = ui::key;
 
 class RequestBufferTest : public RequestTest {
-  protected:
+protected:
     static void fill(int names) {
         for (int i = 0; i < names; ++i) request::appendRequestEntry("FILE" + std::to_string(i), 10);
     }

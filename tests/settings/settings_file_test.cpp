@@ -20,13 +20,11 @@ namespace {
 using settings::config;
 using ::testing::HasSubstr;
 
-std::string asText(const std::vector<uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string asText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Writes past `bytes` fail with EFBIG, as on a full disk (root included).
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit limit = old_;
@@ -39,13 +37,13 @@ class FileSizeLimit {
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-  private:
+private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
 
 class SettingsFileTest : public settings_test::SettingsTest {
-  protected:
+protected:
     // A settings file written from `c` by the codec, with `tail` after it.
     void writeFile(const settings::Config& c, const std::string& tail = "") {
         dir.write("VARO.SYS", asText(settings::encodeSettings(c)) + tail);

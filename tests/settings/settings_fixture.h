@@ -18,7 +18,7 @@
 namespace settings_test {
 
 class SettingsTest : public varo_test::CoreTest {
-  protected:
+protected:
     void SetUp() override {
         CoreTest::SetUp();
         settings::resetStatusTexts();

@@ -25,7 +25,7 @@ constexpr int kInsideRow = 5;
 constexpr int kValueCol = 6 + 15;
 
 class SetupEditorTest : public settings_test::SettingsTest {
-  protected:
+protected:
     // Runs the editor on these keys; every key must be used.
     void run(std::initializer_list<ui::Key> script) {
         for (ui::Key k : script) keys.pushKey(k);

@@ -23,7 +23,7 @@ constexpr uint8_t kNotChoosable = 0x06;
 
 // The three pull-downs as the main menu has them, each run on its own.
 class StatusFlagsTest : public settings_test::SettingsTest {
-  protected:
+protected:
     void SetUp() override {
         SettingsTest::SetUp();
         flags = pullDown(1, 34, 8, 49);

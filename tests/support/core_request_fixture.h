@@ -11,7 +11,7 @@
 namespace varo_test {
 
 class RequestTest : public CoreTest {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

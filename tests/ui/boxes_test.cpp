@@ -47,9 +47,12 @@ TEST_F(BoxesTest, QuestionAnswersForBothDefaults) {
         bool answer;
     };
     const Case cases[] = {
-        {true, ui::key::kEnter, true},  {false, ui::key::kEnter, false},
-        {true, 'n', false},             {false, 'Y', true},
-        {true, ui::key::kEsc, false},   {false, 'y', true},
+        {true, ui::key::kEnter, true},
+        {false, ui::key::kEnter, false},
+        {true, 'n', false},
+        {false, 'Y', true},
+        {true, ui::key::kEsc, false},
+        {false, 'y', true},
         {true, 'N', false},
     };
     for (const Case& c : cases) {

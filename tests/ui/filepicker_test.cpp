@@ -16,7 +16,7 @@ using namespace ui::key;
 // names. With the mask "*.lst" the picker shows, from screen row 4 at
 // column 38: "../", "sub/", "zdir/", "C.LST", "b.lst".
 class FilePickerTest : public varo_test::HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         for (const char* name : {"b.lst", "C.LST", "a.txt", ".hidden.lst"}) dir.write(name, "x");

@@ -14,7 +14,7 @@ using namespace ui::key;
 // A framed window at screen rows 5-10, columns 10-60: inside (0,0) is the
 // screen cell (6,11).
 class FormTest : public varo_test::HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         ui::openWindow(5, 10, 10, 60, ui::WindowFrame{ui::kFrameSingle, 0x07, 0x07, false});

@@ -25,7 +25,7 @@ constexpr uint8_t kDisabled = 0x06;
 // be chosen, Setup and Quit run functions. Every hook writes the current
 // tag into the log.
 class MenuTest : public varo_test::HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         bar = menu(0, 0, 0, 78, {}, 10);

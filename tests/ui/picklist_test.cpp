@@ -10,7 +10,7 @@ namespace {
 using namespace ui::key;
 
 class PickListTest : public varo_test::HeadlessTest {
-  protected:
+protected:
     // The magic-name list: rows 8-14, five visible rows, fitted to NODELIST,
     // so the inside is screen rows 9-13, columns 41-48.
     static ui::PickList magicList() {

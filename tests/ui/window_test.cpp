@@ -80,7 +80,11 @@ TEST_F(WindowTest, TitlesSitLeftCentreOrRightOnTheTopBorder) {
 
 TEST_F(WindowTest, InlineCodesChangeTheAttribute) {
     ui::openWindow(0, 0, 3, 40, {ui::kFrameSingle, 0x07, 0x70, false});
-    ui::print("a\x1b" "A\x1f" "b\x1bIc\x1bXd\x1b" "F4e");
+    ui::print(
+        "a\x1b"
+        "A\x1f"
+        "b\x1bIc\x1bXd\x1b"
+        "F4e");
     EXPECT_EQ(ui::rowText(1).substr(1, 5), "abcde");
     EXPECT_EQ(ui::cellAt(1, 1).attr, 0x70);
     EXPECT_EQ(ui::cellAt(1, 2).attr, 0x1F);

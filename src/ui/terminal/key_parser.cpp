@@ -18,15 +18,9 @@ struct Match {
     std::optional<InputEvent> event;
 };
 
-Match needMore() {
-    return Match{true, 0, std::nullopt};
-}
-Match drop(std::size_t n) {
-    return Match{false, n, std::nullopt};
-}
-Match keyOf(std::size_t n, Key k) {
-    return Match{false, n, InputEvent{InputEvent::Kind::Key, k}};
-}
+Match needMore() { return Match{true, 0, std::nullopt}; }
+Match drop(std::size_t n) { return Match{false, n, std::nullopt}; }
+Match keyOf(std::size_t n, Key k) { return Match{false, n, InputEvent{InputEvent::Kind::Key, k}}; }
 
 // Buttons as xterm codes them; motion, middle button and releases are not
 // events for the program.

@@ -25,7 +25,7 @@ struct InputEvent {
 };
 
 class KeyParser {
-  public:
+public:
     // The silence after which a held Esc stands alone.
     static constexpr int kEscTimeoutMs = 25;
 
@@ -39,7 +39,7 @@ class KeyParser {
     InputEvent take();
     void clear();
 
-  private:
+private:
     void parseHeld();
 
     std::string held_;

@@ -255,9 +255,7 @@ bool TerminalBackend::takeSize() {
     return !tooSmall_;
 }
 
-int TerminalBackend::availableRows() const {
-    return LINES;
-}
+int TerminalBackend::availableRows() const { return LINES; }
 
 void TerminalBackend::draw(int row, int col, const Cell* cells, int count) {
     if (tooSmall_ || row < 0 || row >= LINES || col < 0 || col >= COLS) return;

@@ -12,7 +12,7 @@
 namespace ui {
 
 class TerminalBackend : public Backend {
-  public:
+public:
     // The terminal of stdin/stdout with the type named by TERM; nullptr, with
     // one line on stderr and the terminal untouched, when there is none.
     static std::unique_ptr<TerminalBackend> create();
@@ -37,7 +37,7 @@ class TerminalBackend : public Backend {
     bool enableMouse(bool on) override;
     void mousePosition(int& row, int& col) const override;
 
-  private:
+private:
     TerminalBackend(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
     bool start(const char* termType);
     // Takes the terminal's size after a change: false while it is too small.

@@ -11,15 +11,9 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
-InputEvent keyEvent(Key k) {
-    return InputEvent{Kind::Key, k};
-}
-InputEvent mouseEvent(Key k, int row, int col) {
-    return InputEvent{Kind::Mouse, k, row, col};
-}
-InputEvent refused() {
-    return InputEvent{Kind::Refused};
-}
+InputEvent keyEvent(Key k) { return InputEvent{Kind::Key, k}; }
+InputEvent mouseEvent(Key k, int row, int col) { return InputEvent{Kind::Mouse, k, row, col}; }
+InputEvent refused() { return InputEvent{Kind::Refused}; }
 
 std::vector<InputEvent> drain(KeyParser& parser) {
     std::vector<InputEvent> events;

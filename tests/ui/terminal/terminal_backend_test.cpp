@@ -23,7 +23,7 @@ void report(int fd, const std::string& line) {
 }
 
 class PtyChild {
-  public:
+public:
     // Runs body in a child on a new pseudo terminal of the given size.
     PtyChild(int rows, int cols, const char* termType, const std::function<void(int)>& body) {
         int pipeFds[2];
@@ -85,7 +85,7 @@ class PtyChild {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-  private:
+private:
     // False when the descriptor has closed.
     static bool drain(const pollfd& p, int fd, std::string& into) {
         if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return true;
