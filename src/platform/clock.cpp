@@ -12,12 +12,10 @@ std::optional<ClockTime> fixedClock;
 
 }  // namespace
 
-ClockTime now() {
-    if (fixedClock) return *fixedClock;
-    timespec stamp{};
-    clock_gettime(CLOCK_REALTIME, &stamp);
+ClockTime localTime(int64_t seconds) {
+    const time_t when = static_cast<time_t>(seconds);
     tm local{};
-    localtime_r(&stamp.tv_sec, &local);
+    localtime_r(&when, &local);
     ClockTime t;
     t.year = local.tm_year + 1900;
     t.month = local.tm_mon + 1;
@@ -25,6 +23,14 @@ ClockTime now() {
     t.hour = local.tm_hour;
     t.minute = local.tm_min;
     t.second = local.tm_sec;
+    return t;
+}
+
+ClockTime now() {
+    if (fixedClock) return *fixedClock;
+    timespec stamp{};
+    clock_gettime(CLOCK_REALTIME, &stamp);
+    ClockTime t = localTime(stamp.tv_sec);
     t.hundredths = static_cast<int>(stamp.tv_nsec / 10'000'000);
     return t;
 }

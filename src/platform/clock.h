@@ -17,6 +17,8 @@ struct ClockTime {
 };
 
 ClockTime now();
+// Seconds since 1970 in local time, hundredths 0.
+ClockTime localTime(int64_t seconds);
 // Tests fix the clock; nullopt gives the real one back.
 void setFixedClock(std::optional<ClockTime> fixed);
 

@@ -301,15 +301,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 bool fileDosStamp(const std::string& path, DosStamp& stamp) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return false;
-    tm local{};
-    if (localtime_r(&info.st_mtime, &local) == nullptr) return false;
-    ClockTime t;
-    t.year = local.tm_year + 1900;
-    t.month = local.tm_mon + 1;
-    t.day = local.tm_mday;
-    t.hour = local.tm_hour;
-    t.minute = local.tm_min;
-    t.second = local.tm_sec;
+    const ClockTime t = localTime(info.st_mtime);
     stamp.date = dosDate(t);
     stamp.time = dosTime(t);
     return true;
