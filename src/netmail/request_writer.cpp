@@ -8,6 +8,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/words.h"
 #include "request/node_address.h"
 #include "request/request_buffer.h"
 #include "ui/boxes.h"
@@ -44,11 +45,6 @@ void putText(std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size,
              std::string_view text) {
     const std::size_t length = std::min(text.size(), size - 1);  // the zero byte stays
     std::copy_n(text.begin(), length, bytes.begin() + offset);
-}
-
-void putWord(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void appendLine(std::vector<uint8_t>& bytes, std::string_view line) {
@@ -112,13 +108,13 @@ std::vector<uint8_t> encodeRequestMessage(const RequestMessage& m) {
     putText(bytes, kToOffset, kNameSize, m.toName);
     putText(bytes, kSubjectOffset, kSubjectSize, m.subject);
     putText(bytes, kDateOffset, kDateSize, messageDateText(m.written));
-    putWord(bytes, kDestNodeOffset, static_cast<uint16_t>(target.node));
-    putWord(bytes, kOrigNodeOffset, static_cast<uint16_t>(own.node));
-    putWord(bytes, kOrigNetOffset, static_cast<uint16_t>(own.net));
-    putWord(bytes, kDestNetOffset, static_cast<uint16_t>(target.net));
-    putWord(bytes, kDosDateOffset, platform::dosDate(m.written));
-    putWord(bytes, kDosTimeOffset, platform::dosTime(m.written));
-    putWord(bytes, kAttributeOffset, m.attributes);
+    platform::putWord(bytes, kDestNodeOffset, static_cast<uint16_t>(target.node));
+    platform::putWord(bytes, kOrigNodeOffset, static_cast<uint16_t>(own.node));
+    platform::putWord(bytes, kOrigNetOffset, static_cast<uint16_t>(own.net));
+    platform::putWord(bytes, kDestNetOffset, static_cast<uint16_t>(target.net));
+    platform::putWord(bytes, kDosDateOffset, platform::dosDate(m.written));
+    platform::putWord(bytes, kDosTimeOffset, platform::dosTime(m.written));
+    platform::putWord(bytes, kAttributeOffset, m.attributes);
 
     if (target.zone != own.zone) {
         appendLine(bytes, kludge("INTL %s %s", target.text3d.c_str(), own.text3d.c_str()));

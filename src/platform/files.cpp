@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/words.h"
 
 namespace platform {
 
@@ -192,7 +193,7 @@ uint16_t BinaryFile::readWord(bool* ok) {
     uint8_t bytes[2] = {0, 0};
     const bool complete = read(bytes, 2) == 2;
     if (ok != nullptr) *ok = complete;
-    return complete ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+    return complete ? wordAt(bytes) : 0;
 }
 
 bool BinaryFile::seek(int64_t offset) {

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/words.h"
 #include "settings/status_flags.h"
 #include "ui/boxes.h"
 
@@ -45,11 +46,6 @@ std::size_t putLine(std::vector<uint8_t>& out, std::size_t pos, std::string_view
     return pos + 1;
 }
 
-void putWord(std::vector<uint8_t>& out, std::size_t pos, uint16_t value) {
-    out[pos] = static_cast<uint8_t>(value & 0xFF);
-    out[pos + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 // Reads the fields in the order they were written, each as far as the bytes
 // reach. A field starting past the end gives nothing, so the caller keeps
 // its value.
@@ -83,7 +79,7 @@ public:
     std::optional<uint16_t> word() {
         if (pos_ + 2 > bytes_.size()) return std::nullopt;
         pos_ += 2;
-        return static_cast<uint16_t>(bytes_[pos_ - 2] | (bytes_[pos_ - 1] << 8));
+        return platform::wordAt(&bytes_[pos_ - 2]);
     }
 
 private:
@@ -125,8 +121,8 @@ std::vector<uint8_t> encodeSettings(const Config& config) {
     putLine(out, kAddressOffset, config.ownAddress, kAddressCap);
     putLine(out, kNetmailOffset, config.netmailPath, kPathCap);
     putLine(out, kSystemOffset, config.systemPath, kPathCap);
-    putWord(out, kBaudOffset, static_cast<uint16_t>(config.baudRate));
-    putWord(out, kStatusFlagsOffset, config.statusFlags);
+    platform::putWord(out, kBaudOffset, static_cast<uint16_t>(config.baudRate));
+    platform::putWord(out, kStatusFlagsOffset, config.statusFlags);
     out[kRescanByteOffset] = config.rescanEnabled ? 1 : 0;
     out[kThanksByteOffset] = config.thanksEnabled ? 1 : 0;
     putLine(out, kUserlistOffset, config.userlistPath, kPathCap);
