@@ -1,0 +1,119 @@
+// The request road through the real menu, as an operator walks it: Request >
+// Magic, NODELIST, the target, the questions, and the message on disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/main_menu.h"
+#include "app/quit.h"
+#include "app/startup.h"
+#include "core_fixture.h"
+#include "netmail/request_writer.h"
+#include "netmail/thanks_rescan.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "request/request_buffer.h"
+#include "settings/config.h"
+#include "settings/settings_file.h"
+#include "settings/status_flags.h"
+#include "ui/keys.h"
+
+namespace {
+
+using namespace ui::key;
+
+struct QuitCalled {};
+
+class RequestRoadTest : public varo_test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        settings::resetStatusTexts();
+        settings::resetSettingsFile();
+        request::resetRequestBuffer();
+        netmail::resetMessageNumbers();
+        netmail::resetRescanPending();
+        app::resetMainMenu();
+        platform::setFixedClock(kWritten);
+        settings::Config& c = settings::config();
+        c.sysopName = "Demo Operator";
+        c.ownAddress = "2:240/5.3";
+        c.netmailPath = dir.path();
+        c.baudRate = 9600;
+        ASSERT_TRUE(platform::replaceFile(dir.file("VARO.SYS"), settings::encodeSettings(c)));
+        dir.write("VARO.MSG", "Hello %TOfirstNAME%!\r\n");
+        setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
+        app::setQuitHandler([] { throw QuitCalled{}; });
+        keys.recordScreens(true);
+    }
+    void TearDown() override {
+        unsetenv("VARO_SYS");
+        app::setQuitHandler(nullptr);
+        platform::setFixedClock(std::nullopt);
+        app::resetMainMenu();
+        CoreTest::TearDown();
+    }
+    // From the splash to the Generate Request form with NODELIST picked.
+    void pickNodelist() {
+        keys.pushKeys({' ', 'r', 'm', kDown, kDown, kDown, kDown, kEnter});
+    }
+
+    static constexpr platform::ClockTime kWritten{2026, 12, 5, 9, 5, 7, 15};
+    varo_test::TempDir dir;
+};
+
+TEST_F(RequestRoadTest, MagicNameBecomesMessageTwo) {
+    pickNodelist();
+    keys.type("2:240/17");
+    keys.pushKey(kTab);
+    keys.type("Joe Sysop");
+    keys.pushKeys({kEnter, kEnter, kEnter});  // form, no review, generate
+    keys.pushKeys({'x', kEsc, kEsc});          // the cleared box, pull-down, bar
+    EXPECT_THROW(app::startVaro(), QuitCalled);
+    EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
+    EXPECT_TRUE(keys.sawText(" Request(s) succesfully generated!"));
+
+    netmail::RequestMessage expected;
+    expected.fromName = "Demo Operator";
+    expected.toName = "Joe Sysop";
+    expected.subject = "NODELIST";
+    expected.ownAddress = "2:240/5.3";
+    expected.targetAddress = "2:240/17";
+    expected.written = kWritten;
+    expected.thanksText = "Hello Joe!\r\n";
+    std::vector<uint8_t> bytes = netmail::encodeRequestMessage(expected);
+    EXPECT_EQ(dir.read("2.msg"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(request::requestBuffer().count(), 0);
+}
+
+TEST_F(RequestRoadTest, AnsweringNoKeepsTheNamesAndTarget) {
+    pickNodelist();
+    keys.type("17");  // completed from the own address
+    keys.pushKey(kTab);
+    keys.type("Joe Sysop");
+    keys.pushKeys({kEnter, kEnter, 'n'});
+    keys.pushKeys({kEsc, kEsc});
+    EXPECT_THROW(app::startVaro(), QuitCalled);
+    const request::RequestBuffer& b = request::requestBuffer();
+    ASSERT_EQ(b.count(), 1);
+    EXPECT_EQ(b.entries[0], "NODELIST");
+    EXPECT_EQ(b.targetAddress, "2:240/17");
+    EXPECT_FALSE(platform::fileExists(dir.file("2.msg")));
+}
+
+TEST_F(RequestRoadTest, EditBufferWithACompleteTargetStillShowsTheForm) {
+    request::RequestBuffer& b = request::requestBuffer();
+    b.targetAddress = "2:240/17";
+    b.targetSysop = "Joe Sysop";
+    request::appendRequestEntry("FILES", 0);
+    // Edit > Buffer; the address field gets a changed address.
+    keys.pushKeys({' ', 'e', 'b', kEnd, kBackspace});
+    keys.type("8");
+    keys.pushKeys({kCtrlEnter, kEnter, kEnter, 'x', kEsc, kEsc});
+    EXPECT_THROW(app::startVaro(), QuitCalled);
+    std::string message = dir.read("2.msg");
+    ASSERT_GE(message.size(), 190u);
+    EXPECT_EQ(static_cast<uint8_t>(message[166]), 18);  // destination node
+}
+
+}  // namespace
