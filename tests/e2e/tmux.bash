@@ -1,6 +1,7 @@
 # Helpers for driving the real binary in a private tmux server, as a user
 # would: start it, type keys, read the pane. Sourced by the e2e scripts.
 set -euo pipefail
+export LANG=${LANG:-C.UTF-8}
 
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
