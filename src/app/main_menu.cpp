@@ -14,6 +14,7 @@
 #include "settings/setup_editor.h"
 #include "settings/status_flags.h"
 #include "ui/boxes.h"
+#include "ui/help_line.h"
 #include "ui/screen.h"
 
 namespace app {
@@ -163,16 +164,10 @@ std::string helpText(int tag) {
     return entry ? entry->help : "";
 }
 
-void showOnHelpLine(const std::string& text, int width) {
-    std::string line = text.substr(0, width);
-    line.resize(width, ' ');
-    ui::putText(kHelpRow, 0, line, kAttrHelpLine);
-}
-
 void writeHelpLine() {
     int tag = ui::currentTag();
     // The help of tag 32 has always been padded to 76 columns only.
-    showOnHelpLine(helpText(tag), tag == 32 ? 76 : ui::kScreenCols);
+    ui::showHelpText(helpText(tag), tag == 32 ? 76 : ui::kScreenCols);
 }
 
 ui::Menu& buildMainMenu() {

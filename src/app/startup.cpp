@@ -27,11 +27,8 @@ constexpr int64_t kMinimumSettingsSize = 1000;
 const char* const kBanner = " VARO 1.40; ";
 const char* const kSecondLine = " File requests for FidoNet nodes and points ";
 
-ui::WindowId theMainWindow = ui::kNoWindow;
-
 void drawMainScreen() {
-    theMainWindow =
-        ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, kAttrMainWindow, kAttrMainWindow, false});
+    ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, kAttrMainWindow, kAttrMainWindow, false});
     ui::horizontalLine(0, 0, 79, true, kAttrMainLines);
     ui::horizontalLine(21, 0, 79, false, kAttrMainLines);
     ui::fillRect(1, 0, 20, 78, kShade, kAttrShade);
@@ -57,8 +54,6 @@ void checkSettingsFile() {
 }
 
 }  // namespace
-
-ui::WindowId mainWindow() { return theMainWindow; }
 
 void startVaro() {
     ui::clearScreen(0x07);

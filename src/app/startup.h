@@ -11,7 +11,4 @@ namespace app {
 // setup editor on a first start, main screen, menu. Ends in quitProgram.
 [[noreturn]] void startVaro();
 
-// The full-screen background window under the menus.
-ui::WindowId mainWindow();
-
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "settings/config.h"
 #include "ui/form.h"
+#include "ui/help_line.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -16,20 +17,11 @@ namespace {
 constexpr uint8_t kAttrFormFrame = 0x0B;
 constexpr uint8_t kAttrFormWindow = 0x07;
 constexpr uint8_t kAttrTitle = 0x1E;
-constexpr uint8_t kAttrHelpLine = 0x07;
-constexpr int kHelpLineRow = 23;
-
-void showHelpLine(std::string_view text) {
-    std::string line(text);
-    line.resize(ui::kScreenCols, ' ');
-    ui::putText(kHelpLineRow, 0, line, kAttrHelpLine);
-}
-
 // Opens the form's window, runs the fields and closes it again, with the
 // accept hint on the help line meanwhile.
 void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::string_view heading,
                    const std::vector<std::string>& rowLabels, std::vector<ui::Field> fields) {
-    showHelpLine("Press Ctrl-Enter to accept changes");
+    ui::showHelpText("Press Ctrl-Enter to accept changes");
     const ui::WindowId window =
         ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
                        {ui::kFrameDoubleTop, kAttrFormFrame, kAttrFormWindow, true});
@@ -40,7 +32,7 @@ void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::stri
     for (const std::string& label : rowLabels) ui::print("\n" + label);
     ui::runForm(std::move(fields));
     ui::closeWindow(window);
-    showHelpLine("Setup and Save your system parameters");
+    ui::showHelpText("Setup and Save your system parameters");
 }
 
 }  // namespace

@@ -192,8 +192,6 @@ private:
 
 }  // namespace
 
-int maskWidth(std::string_view mask) { return static_cast<int>(mask.size()); }
-
 FormEnd runForm(std::vector<Field> fields, FormColours colours) {
     if (fields.empty()) return FormEnd::Accepted;
     return FormRun(fields, colours).run();

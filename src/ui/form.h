@@ -21,9 +21,6 @@ struct Field {
     std::function<bool(std::string&)> validate;
 };
 
-// The width of a mask such as "???????".
-int maskWidth(std::string_view mask);
-
 struct FormColours {
     uint8_t field = 0x03;
     uint8_t active = 0x21;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "ui/help_line.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -10,8 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kHelpTop = 23;
-constexpr int kHelpBottom = 24;
+constexpr int kHelpBottom = kHelpRow + 1;
 
 int longestEntry(const std::vector<std::string>& entries) {
     std::size_t longest = 0;
@@ -201,7 +201,7 @@ private:
 }  // namespace
 
 WindowId openHelpLine(const std::vector<HelpSegment>& segments) {
-    WindowId id = openWindow(kHelpTop, 0, kHelpBottom, kScreenCols - 1,
+    WindowId id = openWindow(kHelpRow, 0, kHelpBottom, kScreenCols - 1,
                              WindowFrame{kFrameNone, kAttrHelpText, kAttrHelpText, false});
     int col = 0;
     for (const HelpSegment& s : segments) {

@@ -101,7 +101,6 @@ void initScreen(Backend& backend) {
 }
 
 Backend& backend() { return *state.backend; }
-bool hasBackend() { return state.backend != nullptr; }
 
 int screenRows() { return state.rows; }
 
@@ -146,15 +145,6 @@ void putText(int row, int col, std::string_view text, uint8_t attr) {
     state.dirty = true;
 }
 
-void fillBackground(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
-    for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            if (onScreen(row, col)) state.background[row * kScreenCols + col] = Cell{ch, attr};
-        }
-    }
-    state.dirty = true;
-}
-
 void clearScreen(uint8_t attr) {
     blankAll(state.background, Cell{' ', attr});
     state.cursorRow = 0;
@@ -193,14 +183,6 @@ const Layer& viewLayer(LayerId id) { return findLayer(id)->layer; }
 
 void removeLayer(LayerId id) {
     std::erase_if(state.layers, [id](const LayerEntry& entry) { return entry.id == id; });
-    state.dirty = true;
-}
-
-void raiseLayer(LayerId id) {
-    auto it = std::find_if(state.layers.begin(), state.layers.end(),
-                           [id](const LayerEntry& entry) { return entry.id == id; });
-    if (it == state.layers.end()) return;
-    std::rotate(it, it + 1, state.layers.end());
     state.dirty = true;
 }
 

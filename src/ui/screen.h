@@ -21,7 +21,6 @@ constexpr uint8_t kAttrShadow = 0x08;
 // Binds the screen to a backend and clears it; 25 rows.
 void initScreen(Backend& backend);
 Backend& backend();
-bool hasBackend();
 
 int screenRows();
 // 25 always works; 43 and 50 only when the backend can show them.
@@ -36,7 +35,6 @@ std::string screenDump();
 
 // Direct writes on the background, outside any window.
 void putText(int row, int col, std::string_view text, uint8_t attr);
-void fillBackground(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr);
 void clearScreen(uint8_t attr);
 
 void setCursor(int row, int col);
@@ -66,7 +64,6 @@ LayerId addLayer(int top, int left, int height, int width, Cell fill);
 Layer& editLayer(LayerId id);
 const Layer& viewLayer(LayerId id);
 void removeLayer(LayerId id);
-void raiseLayer(LayerId id);
 
 // Everything on the screen, for leaving it and coming back exactly.
 struct ScreenSnapshot;

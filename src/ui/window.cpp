@@ -222,8 +222,6 @@ void closeWindow(WindowId id) {
     }
 }
 
-void closeActiveWindow() { closeWindow(state.active); }
-
 void closeAllWindows() {
     while (!state.openOrder.empty()) closeWindow(state.openOrder.back());
 }
@@ -242,13 +240,6 @@ void moveWindow(WindowId id, int top, int left) {
     Layer& layer = editLayer(w->layer);
     layer.top = top;
     layer.left = left;
-}
-
-void addShadow(WindowId id) {
-    Window* w = find(id);
-    if (!w) return;
-    w->frame.shadow = true;
-    editLayer(w->layer).shadow = true;
 }
 
 WindowRect windowRect(WindowId id) {

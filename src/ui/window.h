@@ -46,14 +46,11 @@ WindowId openExploding(int top, int left, int bottom, int right, const WindowFra
 void closeImploding(WindowId id);
 
 void closeWindow(WindowId id);
-// Closes the active window; the most recently opened one left becomes active.
-void closeActiveWindow();
 void closeAllWindows();
 WindowId activeWindow();
 void activateWindow(WindowId id);
 bool windowIsOpen(WindowId id);
 void moveWindow(WindowId id, int top, int left);
-void addShadow(WindowId id);
 
 // Screen rectangle of a window, frame included.
 struct WindowRect {

@@ -5,6 +5,7 @@
 #include "core_fixture.h"
 #include "settings/config.h"
 #include "settings/status_flags.h"
+#include "ui/help_line.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 
@@ -21,7 +22,7 @@ protected:
         app::resetMainMenu();
         CoreTest::TearDown();
     }
-    std::string helpLine() { return textAt(app::kHelpRow, 0, 80); }
+    std::string helpLine() { return textAt(ui::kHelpRow, 0, 80); }
     static std::string padded(std::string text, std::size_t width = 80) {
         text.resize(width, ' ');
         return text;

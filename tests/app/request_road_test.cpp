@@ -54,9 +54,7 @@ protected:
         CoreTest::TearDown();
     }
     // From the splash to the Generate Request form with NODELIST picked.
-    void pickNodelist() {
-        keys.pushKeys({' ', 'r', 'm', kDown, kDown, kDown, kDown, kEnter});
-    }
+    void pickNodelist() { keys.pushKeys({' ', 'r', 'm', kDown, kDown, kDown, kDown, kEnter}); }
 
     static constexpr platform::ClockTime kWritten{2026, 12, 5, 9, 5, 7, 15};
     varo_test::TempDir dir;
@@ -68,7 +66,7 @@ TEST_F(RequestRoadTest, MagicNameBecomesMessageTwo) {
     keys.pushKey(kTab);
     keys.type("Joe Sysop");
     keys.pushKeys({kEnter, kEnter, kEnter});  // form, no review, generate
-    keys.pushKeys({'x', kEsc, kEsc});          // the cleared box, pull-down, bar
+    keys.pushKeys({'x', kEsc, kEsc});         // the cleared box, pull-down, bar
     EXPECT_THROW(app::startVaro(), QuitCalled);
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
     EXPECT_TRUE(keys.sawText(" Request(s) succesfully generated!"));

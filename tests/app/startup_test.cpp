@@ -10,6 +10,7 @@
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "settings/status_flags.h"
+#include "ui/help_line.h"
 #include "ui/keys.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(StartupTest, SavingInTheSetupEditorGoesOnToTheMainMenu) {
     keys.pushKeys({ui::key::kRight});                                  // on the main bar: Setup
     EXPECT_THROW(app::startVaro(), ui::KeysExhausted);
     EXPECT_EQ(textAt(0, 3, 4), "Main");
-    EXPECT_EQ(textAt(app::kHelpRow, 0, 37), "Setup and Save your system parameters");
+    EXPECT_EQ(textAt(ui::kHelpRow, 0, 37), "Setup and Save your system parameters");
     EXPECT_EQ(settings::config().sysopName, std::string(settings::kBuiltInSysopName) + " Jr");
     std::string file = dir.read("VARO.SYS");
     ASSERT_EQ(file.size(), 1500u);
