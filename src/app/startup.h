@@ -1,10 +1,6 @@
 // Program start, the main screen and the hand-over to the menu engine.
 #pragma once
 
-#include <string>
-
-#include "ui/window.h"
-
 namespace app {
 
 // The start-up steps on the screen already bound to a backend: settings,
