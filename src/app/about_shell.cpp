@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/process.h"
-#include "platform/speaker.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/start_failure.h"
 #include "ui/window.h"
 
 namespace app {
@@ -59,23 +59,6 @@ const char* const kCredits[5] = {
     "Bug reports and ideas: netmail to the author's node.",
 };
 
-void showShellFailure(const platform::RunResult& result) {
-    platform::beep();
-    switch (result.status) {
-        case platform::RunStatus::NotFound:
-            ui::writePlain("can't find COMMAND.COM\n");
-            break;
-        case platform::RunStatus::NoMemory:
-            ui::writePlain("\n\n\tNot enough memory for dos-shell\n");
-            break;
-        default:
-            ui::writePlain("error #" + std::to_string(result.error) +
-                           " executing system command\n");
-            break;
-    }
-    ui::readKey();
-}
-
 }  // namespace
 
 void showLogo() {
@@ -110,7 +93,7 @@ void dosShell() {
     ui::writePlain("\nEnter EXIT to return to VARO 1.40", kAttrShellNotice);
     ui::writePlain("\n");
     platform::RunResult result = platform::runInteractiveShell();
-    if (result.status != platform::RunStatus::Ok) showShellFailure(result);
+    if (result.status != platform::RunStatus::Ok) ui::reportStartFailure(result, "COMMAND.COM");
     ui::resumeScreen();
     ui::showCursor(false);
 }

@@ -1,20 +1,18 @@
 #include "netmail/thanks_rescan.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/start_failure.h"
 
 namespace netmail {
 
@@ -143,24 +141,7 @@ void runRescanCommand() {
     if (!c.rescanEnabled || isFrontdoor(c) || c.rescanCommand.empty()) return;
     ui::suspendScreen();
     const platform::RunResult result = platform::runCommand(c.rescanCommand);
-    if (result.status != platform::RunStatus::Ok) {
-        char text[160];
-        switch (result.status) {
-            case platform::RunStatus::NotFound:
-                std::snprintf(text, sizeof text, "can't find %s\n", c.rescanCommand.c_str());
-                break;
-            case platform::RunStatus::NoMemory:
-                std::snprintf(text, sizeof text, "\n\n\tNot enough memory for dos-shell\n");
-                break;
-            default:
-                std::snprintf(text, sizeof text, "error #%d executing system command\n",
-                              result.error);
-                break;
-        }
-        platform::beep();
-        ui::writePlain(text);
-        ui::readKey();
-    }
+    if (result.status != platform::RunStatus::Ok) ui::reportStartFailure(result, c.rescanCommand);
     ui::resumeScreen();
     pending = false;
 }
