@@ -63,7 +63,7 @@ const char* const kCredits[5] = {
 
 void showLogo() {
     ui::WindowId logo =
-        ui::openExploding(3, 17, 15, 61, {ui::kFrameDoubleTop, kAttrAbout, kAttrAbout, true});
+        ui::openExploding(3, 17, 15, 61, {ui::FrameStyle::DoubleTop, kAttrAbout, kAttrAbout, true});
     for (int row = 0; row < 9; ++row) ui::printAt(row, 5, kAttrLetters, letterRow(row));
     ui::gotoRC(10, 6);
     ui::setTextAttr(kAttrAbout);
@@ -76,7 +76,7 @@ void showLogo() {
 
 void showAbout() {
     ui::WindowId about =
-        ui::openExploding(5, 10, 16, 68, {ui::kFrameDoubleTop, kAttrAbout, kAttrAbout, true});
+        ui::openExploding(5, 10, 16, 68, {ui::FrameStyle::DoubleTop, kAttrAbout, kAttrAbout, true});
     ui::setTitle("[ About VARO ]", ui::Align::Right, kAttrTitle);
     ui::printCentred(1, kAttrAbout, "VARO 1.40; Still in development!!");
     ui::printCentred(2, kAttrAbout, "The ultimate Frontdoor file request tool!!");

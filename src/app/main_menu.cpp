@@ -140,7 +140,7 @@ ui::Menu* buildPullDown(const PullDownPlace& place) {
     menu.bottom = place.bottom;
     menu.right = place.right;
     menu.frame =
-        ui::WindowFrame{ui::kFrameDoubleTop, kAttrPullDownFrame, kAttrPullDownWindow, true};
+        ui::WindowFrame{ui::FrameStyle::DoubleTop, kAttrPullDownFrame, kAttrPullDownWindow, true};
     menu.colours = ui::MenuColours{kAttrMenuText, kAttrHotKey, kAttrMenuBar, place.disabled};
     int row = 0;
     for (const Entry& entry : entries()) {
@@ -177,7 +177,7 @@ ui::Menu& buildMainMenu() {
     bar.left = 0;
     bar.bottom = 0;
     bar.right = 78;
-    bar.frame = ui::WindowFrame{ui::kFrameNone, kAttrMenuText, kAttrMenuText, false};
+    bar.frame = ui::WindowFrame{ui::FrameStyle::None, kAttrMenuText, kAttrMenuText, false};
     bar.horizontal = true;
     bar.colours = ui::MenuColours{kAttrMenuText, kAttrHotKey, kAttrMenuBar, kAttrDisabledBright};
     bar.initialTag = 10;

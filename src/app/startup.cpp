@@ -28,7 +28,7 @@ const char* const kBanner = " VARO 1.40; ";
 const char* const kSecondLine = " File requests for FidoNet nodes and points ";
 
 void drawMainScreen() {
-    ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, kAttrMainWindow, kAttrMainWindow, false});
+    ui::openWindow(1, 0, 22, 78, {ui::FrameStyle::None, kAttrMainWindow, kAttrMainWindow, false});
     ui::horizontalLine(0, 0, 79, true, kAttrMainLines);
     ui::horizontalLine(21, 0, 79, false, kAttrMainLines);
     ui::fillRect(1, 0, 20, 78, kShade, kAttrShade);

@@ -7,7 +7,7 @@
 #include "netmail/thanks_rescan.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "request/dialog_style.h"
+#include "ui/palette.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -39,14 +39,14 @@ std::string format(const char* pattern, int64_t value) {
 
 // Prints in the value colour at the window cursor.
 void printValue(std::string_view text) {
-    ui::printAt(ui::cursorRowIn(), ui::cursorColIn(), kAttrValue, text);
+    ui::printAt(ui::cursorRowIn(), ui::cursorColIn(), ui::kAttrValue, text);
 }
 
 // Request > Send msg with nothing held: one subject typed by hand.
 DialogOutcome askFilesText() {
     RequestBuffer& b = requestBuffer();
     platform::beep();
-    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, kDialogFrame);
+    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
     ui::print(" Files to request:");
     ui::editField(ui::Field{0, 19, &b.filesText, 42, true, {}});
     platform::trim(b.filesText);
@@ -63,10 +63,10 @@ void showCounts() {
     ui::printAt(3, 0, ui::textAttr(),
                 " Bytes:            Time at " + format("%" PRId64, baud) + ":");
     if (b.totalBytes > 0) {
-        ui::printAt(3, 8, kAttrValue, format("%" PRId64, b.totalBytes));
-        ui::printAt(3, 33, kAttrValue, transferTimeText(b.totalBytes, baud));
+        ui::printAt(3, 8, ui::kAttrValue, format("%" PRId64, b.totalBytes));
+        ui::printAt(3, 33, ui::kAttrValue, transferTimeText(b.totalBytes, baud));
     } else {
-        ui::printAt(3, 8, kAttrValue, "Don't know - be careful!");
+        ui::printAt(3, 8, ui::kAttrValue, "Don't know - be careful!");
     }
 }
 
@@ -76,8 +76,8 @@ void showTarget(int col) {
         ui::gotoRC(row, col);
         ui::clearToEol();
     }
-    ui::printAt(5, col, kAttrValue, b.targetAddress);
-    ui::printAt(6, col, kAttrValue, b.targetSysop);
+    ui::printAt(5, col, ui::kAttrValue, b.targetAddress);
+    ui::printAt(6, col, ui::kAttrValue, b.targetSysop);
 }
 
 // The names in edit fields, 20 to a column; a name emptied here is dropped.
@@ -85,7 +85,7 @@ void reviewNames() {
     RequestBuffer& b = requestBuffer();
     if (b.count() == 0) return;
     const int right = b.count() > kReviewRows ? 27 : 13;
-    const ui::WindowId window = ui::openWindow(0, 0, kReviewRows + 1, right, kDialogFrame);
+    const ui::WindowId window = ui::openWindow(0, 0, kReviewRows + 1, right, ui::kDialogFrame);
     std::vector<ui::Field> fields;
     for (int i = 0; i < b.count(); ++i) {
         const int row = i % kReviewRows;
@@ -116,9 +116,9 @@ bool writeSubjects() {
 
 DialogOutcome runDialog(int tag) {
     RequestBuffer& b = requestBuffer();
-    const ui::WindowId window = ui::openWindow(6, 14, 16, 64, kDialogFrame);
-    ui::setBottomText(b.listTitle, 2, kAttrTitle);
-    ui::setTitle("[ Generate Request ]", ui::Align::Right, kAttrTitle);
+    const ui::WindowId window = ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+    ui::setBottomText(b.listTitle, 2, ui::kAttrTitle);
+    ui::setTitle("[ Generate Request ]", ui::Align::Right, ui::kAttrTitle);
     showCounts();
     ui::gotoRC(5, 0);
     ui::print(" From Address: \n");

@@ -2,7 +2,7 @@
 
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "request/dialog_style.h"
+#include "ui/palette.h"
 #include "request/generate_dialog.h"
 #include "request/node_address.h"
 #include "ui/boxes.h"
@@ -95,8 +95,8 @@ void targetEntryLoop(const TargetFields& at) {
 }
 
 void enterRequestTarget() {
-    const ui::WindowId window = ui::openWindow(10, 8, 15, 60, kDialogFrame);
-    ui::setTitle("[ Request from: ]", ui::Align::Right, kAttrTitle);
+    const ui::WindowId window = ui::openWindow(10, 8, 15, 60, ui::kDialogFrame);
+    ui::setTitle("[ Request from: ]", ui::Align::Right, ui::kAttrTitle);
     ui::print("\n Address   :");
     ui::print("\n Sysop Name:");
     const TargetFields fields{1, 13, 19, 2, 13, 33};

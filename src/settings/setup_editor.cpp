@@ -92,7 +92,7 @@ ui::Menu buildMenu(const ItemSpec (&specs)[N], std::array<std::string, N>& label
     menu.left = rect.left;
     menu.bottom = rect.bottom;
     menu.right = rect.right;
-    menu.frame = {ui::kFrameDoubleTop, kAttrSetupFrame, kAttrSetupWindow, true};
+    menu.frame = {ui::FrameStyle::DoubleTop, kAttrSetupFrame, kAttrSetupWindow, true};
     menu.initialTag = specs[0].tag;
     for (std::size_t i = 0; i < N; ++i) {
         labels[i] = specs[i].label;
@@ -181,7 +181,7 @@ int pick(std::vector<std::string> entries, int start) {
     list.top = 8;
     list.left = 40;
     list.maxBottom = 14;
-    list.frame = {ui::kFrameDoubleTop, kAttrPickList, kAttrPickList, false};
+    list.frame = {ui::FrameStyle::DoubleTop, kAttrPickList, kAttrPickList, false};
     list.start = start;
     const ui::PickResult result = ui::runPickList(list);
     return result.end == ui::PickEnd::Chosen ? result.index : -1;
@@ -307,7 +307,7 @@ void runSetupEditor() {
     ui::runMenu(menu);
 
     if (theEditor.settingsChanged) {
-        const ui::QuestionBox box{8, 27, ui::kFrameDoubleTop, kAttrQuestion, false, 3};
+        const ui::QuestionBox box{8, 27, ui::FrameStyle::DoubleTop, kAttrQuestion, false, 3};
         if (ui::questionBox("Save changes [Y,n] ", true, box)) writeSettings();
     }
     ui::showCursor(false);

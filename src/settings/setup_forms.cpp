@@ -24,7 +24,7 @@ void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::stri
     ui::showHelpText("Press Ctrl-Enter to accept changes");
     const ui::WindowId window =
         ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
-                       {ui::kFrameDoubleTop, kAttrFormFrame, kAttrFormWindow, true});
+                       {ui::FrameStyle::DoubleTop, kAttrFormFrame, kAttrFormWindow, true});
     ui::setTitle(title, ui::Align::Right, kAttrTitle);
     // The heading on row 1, the first entry on row 3.
     ui::print(heading);

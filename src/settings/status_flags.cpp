@@ -171,7 +171,7 @@ void videoItem() {
 void promptRescanCommand() {
     platform::beep();
     const ui::WindowId window = ui::openWindow(
-        8, 5, 10, 71, {ui::kFrameDoubleTop, kAttrPromptFrame, kAttrPromptText, true});
+        8, 5, 10, 71, {ui::FrameStyle::DoubleTop, kAttrPromptFrame, kAttrPromptText, true});
     ui::printAt(0, 0, kAttrPromptText, " Enter Rescan_CMD:");
     // A command keeps its case: Linux names are case-sensitive.
     ui::editField({0, 19, &config().rescanCommand, static_cast<int>(kRescanCommandCap), false, {}});

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/palette.h"
+
 namespace ui {
 
-constexpr uint8_t kAttrErrorBox = 0x4F;
 constexpr int kBoxRow = 8;
 constexpr int kBoxCol = 15;
 
-// Two lines in a frame-style-3 box at row 8, column 15, 0x4F, titled
+// Two lines in a double-top box at row 8, column 15, kAttrErrorBox, titled
 // "[ ERROR ]"; beeps, waits for any key, closes.
 void errorBox(std::string_view line1, std::string_view line2);
 // The same without title and beep. An empty second line leaves a one-line box.
@@ -24,8 +25,8 @@ bool askYesNo(std::string_view question, bool defaultYes);
 struct QuestionBox {
     int row = kBoxRow;
     int col = kBoxCol;
-    int frameStyle = 3;
-    uint8_t attr = 0x70;
+    FrameStyle frameStyle = FrameStyle::DoubleTop;
+    uint8_t attr = kAttrQuestionBox;
     bool shadow = false;
     int height = 3;  // rows of the box, frame included
 };

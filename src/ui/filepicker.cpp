@@ -75,7 +75,7 @@ std::string shownName(const Item& item) { return item.isDirectory ? item.name + 
 PickList makeList(const FilePicker& picker, const std::string& directory,
                   const std::vector<Item>& items, int start) {
     PickList list;
-    int border = picker.frame.style == kFrameNone ? 0 : 1;
+    int border = picker.frame.style == FrameStyle::None ? 0 : 1;
     std::string title = "[ " + directory + " ]";
     int inside = static_cast<int>(title.size());
     inside = std::min(inside, kScreenCols - picker.left - 2 * border);

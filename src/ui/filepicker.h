@@ -14,8 +14,8 @@ struct FilePicker {
     int top = 3;
     int left = 37;
     int bottom = 20;
-    WindowFrame frame{3, 0x0B, 0x07, true};
-    uint8_t barAttr = 0x71;
+    WindowFrame frame = kDialogFrame;
+    uint8_t barAttr = kAttrBar;
     bool helpLine = true;  // Enter, Del and Esc explained on rows 23 and 24
 };
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/palette.h"
+
 namespace ui {
 
 struct Field {
@@ -22,8 +24,8 @@ struct Field {
 };
 
 struct FormColours {
-    uint8_t field = 0x03;
-    uint8_t active = 0x21;
+    uint8_t field = kAttrValue;
+    uint8_t active = kAttrFieldActive;
 };
 
 enum class FormEnd { Accepted, Escaped };

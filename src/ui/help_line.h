@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/palette.h"
+
 namespace ui {
 
 constexpr int kHelpRow = 23;
-constexpr uint8_t kAttrHelpLine = 0x07;
 
 // Writes the text at row 23, column 0, padded with blanks to `width` columns.
 void showHelpText(std::string_view text, int width = 80);

@@ -14,10 +14,10 @@
 namespace ui {
 
 struct MenuColours {
-    uint8_t text = 0x07;
-    uint8_t hotKey = 0x0E;
-    uint8_t bar = 0x71;
-    uint8_t disabled = 0x06;
+    uint8_t text = kAttrNormal;
+    uint8_t hotKey = kAttrHotKey;
+    uint8_t bar = kAttrBar;
+    uint8_t disabled = kAttrDisabled;
 };
 
 struct Menu;

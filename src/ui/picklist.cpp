@@ -40,7 +40,7 @@ struct Geometry {
 Geometry layout(const PickList& list) {
     Geometry g;
     int count = static_cast<int>(list.entries.size());
-    g.border = list.frame.style == kFrameNone ? 0 : 1;
+    g.border = list.frame.style == FrameStyle::None ? 0 : 1;
     g.perRow = std::max(1, list.perRow);
     int rows = std::max(1, (count + g.perRow - 1) / g.perRow);
     g.top = list.top;
@@ -202,7 +202,7 @@ private:
 
 WindowId openHelpLine(const std::vector<HelpSegment>& segments) {
     WindowId id = openWindow(kHelpRow, 0, kHelpBottom, kScreenCols - 1,
-                             WindowFrame{kFrameNone, kAttrHelpText, kAttrHelpText, false});
+                             WindowFrame{.style = FrameStyle::None, .frameAttr = kAttrHelpText, .textAttr = kAttrHelpText});
     int col = 0;
     for (const HelpSegment& s : segments) {
         printAt(0, col, s.attr, s.text);

@@ -10,9 +10,6 @@
 
 namespace ui {
 
-constexpr uint8_t kAttrHelpKey = 0x0E;  // key names in a help line
-constexpr uint8_t kAttrHelpText = 0x07;
-
 struct HelpSegment {
     std::string text;
     uint8_t attr = kAttrHelpText;
@@ -33,11 +30,11 @@ struct PickList {
     int bottom = -1;  // -1: as many rows as entries (frame included), up to maxBottom
     int right = -1;   // -1: fitted to the longest entry
     int maxBottom = 21;
-    WindowFrame frame{3, 0x0B, 0x07, true};
-    uint8_t barAttr = 0x71;
+    WindowFrame frame = kDialogFrame;
+    uint8_t barAttr = kAttrBar;
     std::string title;  // on the top border, when not empty
     Align titleAlign = Align::Right;
-    uint8_t titleAttr = 0x1E;
+    uint8_t titleAttr = kAttrTitle;
     int start = 0;
     int perRow = 1;     // entries per row; more than 1 makes a grid
     int cellWidth = 0;  // grid cell width, the bar's width too; 0: the longest entry + 1

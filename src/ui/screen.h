@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/palette.h"
 
 namespace ui {
 
 constexpr int kScreenCols = 80;
-constexpr uint8_t kAttrShadow = 0x08;
 
 // Binds the screen to a backend and clears it; 25 rows.
 void initScreen(Backend& backend);
@@ -44,7 +44,7 @@ int cursorRow();
 int cursorCol();
 
 // A rectangle of cells drawn above the background. A shadow darkens the two
-// columns to its right and the row below it (attribute 0x08, characters kept).
+// columns to its right and the row below it (kAttrShadow, characters kept).
 struct Layer {
     int top = 0;
     int left = 0;
@@ -83,7 +83,7 @@ void invalidate();
 void suspendScreen();
 void resumeScreen();
 // Text on the plain terminal while the screen is suspended.
-void writePlain(std::string_view cp437Text, uint8_t attr = 0x07);
+void writePlain(std::string_view cp437Text, uint8_t attr = kAttrNormal);
 
 // Forgets all layers and the background: a fresh screen for the next test.
 void resetScreen();

@@ -17,7 +17,7 @@ struct Window {
     int border = 0;  // 1 with a frame, 0 without
     int row = 0;     // text cursor, inside coordinates
     int col = 0;
-    uint8_t attr = 0x07;
+    uint8_t attr = kAttrNormal;
 };
 
 struct WindowState {
@@ -40,7 +40,7 @@ int rowsOf(const Window& w) { return viewLayer(w.layer).height - 2 * w.border; }
 int colsOf(const Window& w) { return viewLayer(w.layer).width - 2 * w.border; }
 
 void drawFrame(Layer& layer, const WindowFrame& frame) {
-    if (frame.style == kFrameNone || layer.height < 2 || layer.width < 2) return;
+    if (frame.style == FrameStyle::None || layer.height < 2 || layer.width < 2) return;
     FrameChars f = frameChars(frame.style);
     uint8_t a = frame.frameAttr;
     int last = layer.width - 1;
@@ -141,17 +141,17 @@ std::vector<Rect> explodingSteps(int top, int left, int bottom, int right) {
 
 }  // namespace
 
-FrameChars frameChars(int style) {
+FrameChars frameChars(FrameStyle style) {
     switch (style) {
-        case kFrameSingle:
+        case FrameStyle::Single:
             return {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3};
-        case kFrameDouble:
+        case FrameStyle::Double:
             return {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD, 0xBA, 0xBA};
-        case kFrameDoubleSides:
+        case FrameStyle::DoubleSides:
             return {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xC4, 0xBA, 0xBA};
-        case kFrameDoubleTop:
+        case FrameStyle::DoubleTop:
             return {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xCD, 0xB3, 0xB3};
-        case kFrameBlocks:
+        case FrameStyle::Blocks:
             return {0xDC, 0xDC, 0xDF, 0xDF, 0xDC, 0xDF, 0xDB, 0xDB};
         default:
             return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -161,7 +161,7 @@ FrameChars frameChars(int style) {
 WindowId openWindow(int top, int left, int bottom, int right, const WindowFrame& frame) {
     Window w;
     w.frame = frame;
-    w.border = frame.style == kFrameNone ? 0 : 1;
+    w.border = frame.style == FrameStyle::None ? 0 : 1;
     w.attr = frame.textAttr;
     w.layer = addLayer(top, left, bottom - top + 1, right - left + 1, Cell{' ', frame.textAttr});
     Layer& layer = editLayer(w.layer);
@@ -313,7 +313,7 @@ int cursorColIn() {
 
 uint8_t textAttr() {
     Window* w = activeWin();
-    return w ? w->attr : 0x07;
+    return w ? w->attr : kAttrNormal;
 }
 
 void setTextAttr(uint8_t attr) {

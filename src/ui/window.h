@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "ui/palette.h"
+
 namespace ui {
 
 using WindowId = int;
 constexpr WindowId kNoWindow = -1;
 
-// Frame styles: 0 single, 1 double, 2 double sides with single top and
-// bottom, 3 double top and bottom with single sides, 4 half blocks, 5 none
-// (the whole rectangle is inside).
-constexpr int kFrameSingle = 0;
-constexpr int kFrameDouble = 1;
-constexpr int kFrameDoubleSides = 2;
-constexpr int kFrameDoubleTop = 3;
-constexpr int kFrameBlocks = 4;
-constexpr int kFrameNone = 5;
 
 // Inline codes in printed text.
 constexpr char kCodeEsc = 0x1B;
@@ -30,12 +23,6 @@ constexpr char kCodeEsc = 0x1B;
 
 enum class Align { Left, Centre, Right };
 
-struct WindowFrame {
-    int style = kFrameNone;
-    uint8_t frameAttr = 0x07;
-    uint8_t textAttr = 0x07;
-    bool shadow = false;
-};
 
 // Opens a window on screen rows top..bottom, columns left..right (inclusive,
 // frame included) and makes it active; its cursor is at 0,0.
@@ -100,7 +87,7 @@ void putCell(int row, int col, uint8_t ch, uint8_t attr);
 struct FrameChars {
     uint8_t tl, tr, bl, br, top, bottom, left, right;
 };
-FrameChars frameChars(int style);
+FrameChars frameChars(FrameStyle style);
 
 // Forgets every window: for the next test.
 void resetWindows();

@@ -48,7 +48,7 @@ protected:
     }
     // Writes one message inside a window like the dialog's.
     bool write() {
-        ui::openWindow(6, 14, 16, 64, ui::WindowFrame{ui::kFrameDoubleTop, 0x0B, 0x07, false});
+        ui::openWindow(6, 14, 16, 64, ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x0B, 0x07, false});
         return netmail::writeRequestMessage();
     }
     std::vector<std::string> netmailNames() const {

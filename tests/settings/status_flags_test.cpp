@@ -47,7 +47,7 @@ protected:
         menu.left = left;
         menu.bottom = bottom;
         menu.right = right;
-        menu.frame = {ui::kFrameDoubleTop, 0x0B, 0x10, true};
+        menu.frame = {ui::FrameStyle::DoubleTop, 0x0B, 0x10, true};
         return menu;
     }
 

@@ -49,7 +49,7 @@ void RequestTest::runAsMenuItem(int tag, const std::function<void()>& action) {
     menu.left = 0;
     menu.bottom = 2;
     menu.right = 7;
-    menu.frame = ui::WindowFrame{ui::kFrameSingle, 0x0B, 0x10, false};
+    menu.frame = ui::WindowFrame{ui::FrameStyle::Single, 0x0B, 0x10, false};
     ui::MenuItem item;
     item.text = &text;
     item.hotKey = 'I';

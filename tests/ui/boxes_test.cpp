@@ -57,7 +57,7 @@ TEST_F(BoxesTest, QuestionAnswersForBothDefaults) {
     };
     for (const Case& c : cases) {
         keys.pushKeys({'q', c.key});  // an unrelated key is ignored first
-        ui::QuestionBox box{8, 27, ui::kFrameDoubleTop, 0x70, false, 3};
+        ui::QuestionBox box{8, 27, ui::FrameStyle::DoubleTop, 0x70, false, 3};
         EXPECT_EQ(ui::questionBox("Save changes [Y,n] ", c.defaultYes, box), c.answer)
             << c.key << " default " << c.defaultYes;
     }

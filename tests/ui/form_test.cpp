@@ -17,7 +17,7 @@ class FormTest : public varo_test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        ui::openWindow(5, 10, 10, 60, ui::WindowFrame{ui::kFrameSingle, 0x07, 0x07, false});
+        ui::openWindow(5, 10, 10, 60, ui::WindowFrame{ui::FrameStyle::Single, 0x07, 0x07, false});
     }
 
     // Two fields: `first` at inside row 1, column 2, eight wide; `second`

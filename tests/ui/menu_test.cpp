@@ -71,7 +71,7 @@ protected:
     }
 
     static Menu pullDown(int top, int left, int bottom, int right) {
-        return menu(top, left, bottom, right, {ui::kFrameDoubleTop, 0x0B, 0x10, true});
+        return menu(top, left, bottom, right, {ui::FrameStyle::DoubleTop, 0x0B, 0x10, true});
     }
 
     // The tag the last before-hook saw.
@@ -128,7 +128,7 @@ TEST_F(MenuTest, BarKeysMoveWrapAndSkipWhatCannotBeChosen) {
 TEST_F(MenuTest, PullDownsOpenMoveSwitchAndClose) {
     mainPull.items[1].action = [this] {
         log.push_back("run" + std::to_string(ui::currentTag()));
-        ui::FrameChars frame = ui::frameChars(ui::kFrameDoubleTop);
+        ui::FrameChars frame = ui::frameChars(ui::FrameStyle::DoubleTop);
         EXPECT_EQ(ui::cellAt(1, 2).ch, frame.tl);
         EXPECT_EQ(attrAt(1, 2), 0x0B);
         EXPECT_EQ(attrAt(2, 18), ui::kAttrShadow);
@@ -206,7 +206,7 @@ TEST_F(MenuTest, ItemTextsRewrittenInPlaceShowAfterMarkRedraw) {
 TEST_F(MenuTest, VerticalRootWithOpeningFunctionAndANestedMenu) {
     std::string mailer = "Mailer      :", netmail = "Netmailpath :", swapping = "SWapping    :";
     std::string swapOn = "Swapping    :", ems = "Use EMS     :";
-    Menu setup = menu(4, 5, 17, 73, {ui::kFrameDoubleTop, 0x0B, 0x00, true}, 101);
+    Menu setup = menu(4, 5, 17, 73, {ui::FrameStyle::DoubleTop, 0x0B, 0x00, true}, 101);
     setup.items = {item(1, 0, mailer, 'M', 100), item(2, 0, netmail, 'N', 101),
                    item(3, 0, swapping, 'W', 110)};
     for (MenuItem& it : setup.items) it.barWidth = 14;

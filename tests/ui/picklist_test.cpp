@@ -105,9 +105,9 @@ TEST_F(PickListTest, StartEntryAndDelete) {
 TEST_F(PickListTest, ClosesItsWindowAndKeepsTheCallerActive) {
     ui::putText(9, 41, "under", 0x1E);
     ui::WindowId caller =
-        ui::openWindow(0, 0, 3, 20, ui::WindowFrame{ui::kFrameNone, 0x07, 0x07, false});
+        ui::openWindow(0, 0, 3, 20, ui::WindowFrame{ui::FrameStyle::None, 0x07, 0x07, false});
     ui::WindowId later =
-        ui::openWindow(20, 0, 22, 20, ui::WindowFrame{ui::kFrameNone, 0x07, 0x07, false});
+        ui::openWindow(20, 0, 22, 20, ui::WindowFrame{ui::FrameStyle::None, 0x07, 0x07, false});
     ui::activateWindow(caller);
     keys.pushKey(kEsc);
     ui::runPickList(magicList());
@@ -158,7 +158,7 @@ TEST_F(PickListTest, GridMovement) {
     grid.left = 5;
     grid.perRow = 9;
     grid.cellWidth = 3;
-    grid.frame = ui::WindowFrame{ui::kFrameDoubleTop, 0x70, 0x70, true};
+    grid.frame = ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x70, 0x70, true};
     grid.barAttr = 0x30;
     struct Case {
         int start;
@@ -218,7 +218,7 @@ TEST_F(PickListTest, WindowKeptClearOfTheBar) {
     // The page selection: names on rows 1-20, the selected files at rows
     // 11-21 that move up to rows 0-10 while the bar is below row 10.
     ui::WindowId selected =
-        ui::openWindow(11, 20, 21, 77, ui::WindowFrame{ui::kFrameDoubleTop, 0x0B, 0x03, true});
+        ui::openWindow(11, 20, 21, 77, ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x0B, 0x03, true});
     ui::PickList list;
     list.entries.assign(20, "NAME.ZIP");
     list.top = 0;

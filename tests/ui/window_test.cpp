@@ -12,20 +12,20 @@ using varo_test::HeadlessTest;
 class WindowTest : public HeadlessTest {};
 
 struct FrameCase {
-    int style;
+    ui::FrameStyle style;
     uint8_t tl, tr, bl, br, top, side;
 };
 
 TEST_F(WindowTest, FrameStylesDrawTheirCornersAndSides) {
     const FrameCase cases[] = {
-        {ui::kFrameSingle, 0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
-        {ui::kFrameDouble, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},
-        {ui::kFrameDoubleSides, 0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},
-        {ui::kFrameDoubleTop, 0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},
-        {ui::kFrameBlocks, 0xDC, 0xDC, 0xDF, 0xDF, 0xDC, 0xDB},
+        {ui::FrameStyle::Single, 0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
+        {ui::FrameStyle::Double, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},
+        {ui::FrameStyle::DoubleSides, 0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},
+        {ui::FrameStyle::DoubleTop, 0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},
+        {ui::FrameStyle::Blocks, 0xDC, 0xDC, 0xDF, 0xDF, 0xDC, 0xDB},
     };
     for (const FrameCase& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(static_cast<int>(c.style));
         ui::WindowId id = ui::openWindow(2, 10, 6, 30, {c.style, 0x0B, 0x07, false});
         EXPECT_EQ(ui::cellAt(2, 10).ch, c.tl);
         EXPECT_EQ(ui::cellAt(2, 30).ch, c.tr);
@@ -40,7 +40,7 @@ TEST_F(WindowTest, FrameStylesDrawTheirCornersAndSides) {
 }
 
 TEST_F(WindowTest, FramelessWindowIsAllInside) {
-    ui::openWindow(1, 0, 22, 78, {ui::kFrameNone, 0x0A, 0x0A, false});
+    ui::openWindow(1, 0, 22, 78, {ui::FrameStyle::None, 0x0A, 0x0A, false});
     ui::printAt(0, 0, 0x01, "x");
     EXPECT_EQ(ui::cellAt(1, 0).ch, 'x');
     EXPECT_EQ(ui::insideRows(), 22);
@@ -50,7 +50,7 @@ TEST_F(WindowTest, FramelessWindowIsAllInside) {
 TEST_F(WindowTest, ShadowDarkensTwoColumnsRightAndOneRowBelowKeepingCharacters) {
     ui::putText(5, 0, std::string(80, 'z'), 0x1E);
     ui::putText(4, 0, std::string(80, 'y'), 0x1E);
-    ui::openWindow(2, 10, 4, 20, {ui::kFrameSingle, 0x70, 0x70, true});
+    ui::openWindow(2, 10, 4, 20, {ui::FrameStyle::Single, 0x70, 0x70, true});
     // Right of the window, from the second row down to the row below it.
     EXPECT_EQ(ui::cellAt(2, 21).attr, 0x07);  // first row: no shadow
     EXPECT_EQ(ui::cellAt(3, 21).attr, ui::kAttrShadow);
@@ -65,7 +65,7 @@ TEST_F(WindowTest, ShadowDarkensTwoColumnsRightAndOneRowBelowKeepingCharacters) 
 }
 
 TEST_F(WindowTest, TitlesSitLeftCentreOrRightOnTheTopBorder) {
-    ui::openWindow(0, 0, 4, 19, {ui::kFrameDoubleTop, 0x0B, 0x07, false});
+    ui::openWindow(0, 0, 4, 19, {ui::FrameStyle::DoubleTop, 0x0B, 0x07, false});
     ui::setTitle("[ T ]", ui::Align::Right, 0x1E);
     EXPECT_EQ(ui::rowText(0).substr(14, 5), "[ T ]");
     EXPECT_EQ(ui::cellAt(0, 14).attr, 0x1E);
@@ -79,7 +79,7 @@ TEST_F(WindowTest, TitlesSitLeftCentreOrRightOnTheTopBorder) {
 }
 
 TEST_F(WindowTest, InlineCodesChangeTheAttribute) {
-    ui::openWindow(0, 0, 3, 40, {ui::kFrameSingle, 0x07, 0x70, false});
+    ui::openWindow(0, 0, 3, 40, {ui::FrameStyle::Single, 0x07, 0x70, false});
     ui::print(
         "a\x1b"
         "A\x1f"
@@ -94,7 +94,7 @@ TEST_F(WindowTest, InlineCodesChangeTheAttribute) {
 }
 
 TEST_F(WindowTest, PrintWrapsAtTheEdgeAndScrollsAtTheBottom) {
-    ui::openWindow(0, 0, 3, 5, {ui::kFrameSingle, 0x07, 0x07, false});  // 2 rows of 4
+    ui::openWindow(0, 0, 3, 5, {ui::FrameStyle::Single, 0x07, 0x07, false});  // 2 rows of 4
     ui::print("abcdef\nXY");
     EXPECT_EQ(ui::rowText(1).substr(1, 4), "ef  ");
     EXPECT_EQ(ui::rowText(2).substr(1, 4), "XY  ");
@@ -105,11 +105,11 @@ TEST_F(WindowTest, PrintWrapsAtTheEdgeAndScrollsAtTheBottom) {
 TEST_F(WindowTest, ClosingInAnyOrderRestoresWhatWasUnder) {
     ui::putText(3, 0, "background row three with text", 0x1E);
     std::string before = ui::screenDump();
-    ui::WindowId a = ui::openWindow(1, 2, 6, 20, {ui::kFrameDouble, 0x0B, 0x07, true});
+    ui::WindowId a = ui::openWindow(1, 2, 6, 20, {ui::FrameStyle::Double, 0x0B, 0x07, true});
     ui::print("window a");
-    ui::WindowId b = ui::openWindow(2, 10, 8, 30, {ui::kFrameSingle, 0x70, 0x70, true});
+    ui::WindowId b = ui::openWindow(2, 10, 8, 30, {ui::FrameStyle::Single, 0x70, 0x70, true});
     ui::print("window b");
-    ui::WindowId c = ui::openWindow(4, 5, 5, 40, {ui::kFrameNone, 0x4F, 0x4F, false});
+    ui::WindowId c = ui::openWindow(4, 5, 5, 40, {ui::FrameStyle::None, 0x4F, 0x4F, false});
     ui::closeWindow(b);
     EXPECT_EQ(ui::rowText(2).substr(3, 8), "window a");
     ui::closeWindow(a);
@@ -121,7 +121,7 @@ TEST_F(WindowTest, ClosingInAnyOrderRestoresWhatWasUnder) {
 }
 
 TEST_F(WindowTest, ExplodingWindowEndsAsThePlainWindow) {
-    ui::WindowId id = ui::openExploding(3, 17, 15, 61, {ui::kFrameDoubleTop, 0x70, 0x70, true});
+    ui::WindowId id = ui::openExploding(3, 17, 15, 61, {ui::FrameStyle::DoubleTop, 0x70, 0x70, true});
     EXPECT_EQ(ui::cellAt(3, 17).ch, 0xD5);
     EXPECT_EQ(ui::cellAt(15, 61).ch, 0xBE);
     EXPECT_EQ(ui::cellAt(16, 62).attr, ui::kAttrShadow);
@@ -131,7 +131,7 @@ TEST_F(WindowTest, ExplodingWindowEndsAsThePlainWindow) {
 }
 
 TEST_F(WindowTest, ScrollAndClearToEndOfLine) {
-    ui::openWindow(0, 0, 4, 6, {ui::kFrameSingle, 0x07, 0x07, false});
+    ui::openWindow(0, 0, 4, 6, {ui::FrameStyle::Single, 0x07, 0x07, false});
     ui::printAt(0, 0, 0x07, "one");
     ui::printAt(1, 0, 0x07, "two");
     ui::scrollUp(1);
@@ -161,7 +161,7 @@ namespace {
 
 TEST_F(WindowTest, SavedScreenComesBackWhole) {
     ui::putText(0, 0, "top line", 0x1E);
-    ui::openWindow(2, 2, 5, 20, {ui::kFrameSingle, 0x0B, 0x07, true});
+    ui::openWindow(2, 2, 5, 20, {ui::FrameStyle::Single, 0x0B, 0x07, true});
     ui::print("inside");
     std::string before = ui::screenDump();
     auto saved = ui::saveScreen();
