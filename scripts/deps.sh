@@ -2,7 +2,8 @@
 # Installs the Debian packages VARO builds, tests and runs with, when missing.
 set -euo pipefail
 packages=(build-essential cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux crashmail zip unzip)
+          tmux crashmail binkd zip unzip arj lhasa nomarch unar arc
+          clang libclang-rt-dev)  # the fuzz targets: clang with libFuzzer
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

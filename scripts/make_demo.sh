@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo tree: make_demo.sh <directory> <varo_demo_settings binary>.
 # Settings, netmail and system directories, a thanks template, filelists of
-# two systems (plain and zipped) and a nodelist user list.
+# three systems (plain, zipped and packed with ARJ) and a nodelist user list.
 set -euo pipefail
 demo=$1
 settings_tool=$2
@@ -34,8 +34,12 @@ filelist() {
 }
 filelist "2:240/17 The Boss Node" > "$demo/lists/FILES.TXT"
 filelist "2:240/1 Net Hub" > "$demo/lists/HUB240.TXT"
+filelist "2:24/0 Region Host" > "$demo/lists/NET24.TXT"
 if command -v zip >/dev/null; then
-    (cd "$demo/lists" && zip -q -j HUB240.ZIP HUB240.TXT && rm HUB240.TXT)
+    (cd "$demo/lists" && rm -f HUB240.ZIP && zip -q -j HUB240.ZIP HUB240.TXT && rm HUB240.TXT)
+fi
+if command -v arj >/dev/null; then
+    (cd "$demo/lists" && rm -f NET24.ARJ && arj a -e NET24.ARJ NET24.TXT >/dev/null && rm NET24.TXT)
 fi
 
 # The nodelist user list: name padded to the address column, sorted by name.

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     c.userlistPath = demo + "/nodelist";
     c.filelists[0] = {demo + "/lists/FILES.TXT", "BOSS"};
     c.filelists[1] = {demo + "/lists/HUB240.ZIP", "HUB"};
-    c.packers[1].command = "unzip -o";
+    c.filelists[2] = {demo + "/lists/NET24.ARJ", "NET24"};
+    // The unpackers the README recommends, in the order ARC, ZIP, ZOO, LZH, PAK, ARJ.
+    c.packers = {
+        {{"nomarch"}, {"unzip -o"}, {"unar -f -D"}, {"lha xfi"}, {"nomarch"}, {"arj e -y"}}};
     if (!platform::replaceFile(argv[1], settings::encodeSettings(c))) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);
         return 1;

@@ -3,38 +3,59 @@
 #include <string>
 
 #include "platform/process.h"
+#include "ui/child_run.h"
 #include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
-#include "ui/start_failure.h"
 #include "ui/window.h"
 
 namespace app {
 
 namespace {
 
-constexpr uint8_t kAttrAbout = 0x70;
-constexpr uint8_t kAttrLetters = 0x07;
-constexpr uint8_t kAttrTitle = 0x1E;
-constexpr uint8_t kAttrShellNotice = 0x0C;
 constexpr int kSplashWaitMs = 91 * 55;  // 91 clock ticks
 
-// VARO in nine rows of dark shade, each letter seven columns wide.
+// VARO in nine rows of box-drawing outlines filled with the dark shade, each
+// letter seven columns wide: '#' is the fill (0xB2), '-' and '|' the single
+// lines, 'F', '7', 'L' and 'J' the corners they look like.
 const char* const kLetters[4][9] = {
-    {"##   ##", "##   ##", "##   ##", "##   ##", "##   ##", " ## ## ", " ## ## ", "  ###  ",
-     "   #   "},
-    {"  ###  ", " ## ## ", "##   ##", "##   ##", "#######", "##   ##", "##   ##", "##   ##",
-     "##   ##"},
-    {"###### ", "##   ##", "##   ##", "##   ##", "###### ", "## ##  ", "##  ## ", "##   ##",
-     "##   ##"},
-    {" ##### ", "##   ##", "##   ##", "##   ##", "##   ##", "##   ##", "##   ##", "##   ##",
-     " ##### "},
+    {"F-7 F-7", "|#| |#|", "|#| |#|", "|#| |#|", "|#| |#|", "|#L-J#|", "L7###FJ", " L7#FJ ",
+     "  L-J  "},
+    {"F-----7", "|#####|", "|#F-7#|", "|#L-J#|", "|#####|", "|#F-7#|", "|#| |#|", "|#| |#|",
+     "L-J L-J"},
+    {"F----7 ", "|####L7", "|#F-7#|", "|#L-J#|", "|####FJ", "|#F7#L7", "|#|L7#|", "|#| |#|",
+     "L-J L-J"},
+    {"F-----7", "|#####|", "|#F-7#|", "|#| |#|", "|#| |#|", "|#| |#|", "|#L-J#|", "|#####|",
+     "L-----J"},
 };
+
+// The CP437 character of one picture character of kLetters.
+char letterCell(char picture) {
+    switch (picture) {
+        case '#':
+            return '\xB2';
+        case '-':
+            return '\xC4';
+        case '|':
+            return '\xB3';
+        case 'F':
+            return '\xDA';
+        case '7':
+            return '\xBF';
+        case 'L':
+            return '\xC0';
+        case 'J':
+            return '\xD9';
+        default:
+            return ' ';
+    }
+}
 
 std::string letterRow(int row) {
     std::string text;
     for (const auto& letter : kLetters) {
         if (!text.empty()) text += ' ';
-        for (const char* p = letter[row]; *p; ++p) text += *p == '#' ? '\xB2' : ' ';
+        for (const char* p = letter[row]; *p; ++p) text += letterCell(*p);
     }
     return text;
 }
@@ -61,41 +82,43 @@ const char* const kCredits[5] = {
 
 }  // namespace
 
+// The frame of the splash and the about box.
+constexpr ui::WindowFrame kAboutFrame{.style = ui::FrameStyle::DoubleTop,
+                                      .frameAttr = ui::kAttrAboutBox,
+                                      .textAttr = ui::kAttrAboutBox,
+                                      .shadow = true};
+
 void showLogo() {
-    ui::WindowId logo =
-        ui::openExploding(3, 17, 15, 61, {ui::FrameStyle::DoubleTop, kAttrAbout, kAttrAbout, true});
-    for (int row = 0; row < 9; ++row) ui::printAt(row, 5, kAttrLetters, letterRow(row));
+    ui::WindowId logo = ui::openExploding(3, 17, 15, 61, kAboutFrame);
+    for (int row = 0; row < 9; ++row) ui::printAt(row, 5, ui::kAttrLogoLetters, letterRow(row));
     ui::gotoRC(10, 6);
-    ui::setTextAttr(kAttrAbout);
+    ui::setTextAttr(ui::kAttrAboutBox);
     printInitialsInRed("Versatile Automatic Request Operator");
     ui::showCursor(false);
     ui::flushKeys();
-    ui::readKeyTimeout(kSplashWaitMs);
+    ui::waitForKeyTimeout(kSplashWaitMs);
     ui::closeImploding(logo);
 }
 
 void showAbout() {
-    ui::WindowId about =
-        ui::openExploding(5, 10, 16, 68, {ui::FrameStyle::DoubleTop, kAttrAbout, kAttrAbout, true});
-    ui::setTitle("[ About VARO ]", ui::Align::Right, kAttrTitle);
-    ui::printCentred(1, kAttrAbout, "VARO 1.40; Still in development!!");
-    ui::printCentred(2, kAttrAbout, "The ultimate Frontdoor file request tool!!");
-    for (int i = 0; i < 5; ++i) ui::printCentred(4 + i, kAttrAbout, kCredits[i]);
+    ui::WindowId about = ui::openExploding(5, 10, 16, 68, kAboutFrame);
+    ui::setTitle("[ About VARO ]", ui::Align::Right, ui::kAttrTitle);
+    ui::printCentred(1, ui::kAttrAboutBox, "VARO 1.40; Still in development!!");
+    ui::printCentred(2, ui::kAttrAboutBox, "The ultimate Frontdoor file request tool!!");
+    for (int i = 0; i < 5; ++i) ui::printCentred(4 + i, ui::kAttrAboutBox, kCredits[i]);
     ui::showCursor(false);
     ui::flushKeys();
-    ui::readKey();
+    ui::waitForKey();
     ui::flushKeys();
     ui::closeImploding(about);
 }
 
 void dosShell() {
-    ui::suspendScreen();
-    ui::writePlain("\nEnter EXIT to return to VARO 1.40", kAttrShellNotice);
-    ui::writePlain("\n");
-    platform::RunResult result = platform::runInteractiveShell();
-    if (result.status != platform::RunStatus::Ok) ui::reportStartFailure(result, "COMMAND.COM");
-    ui::resumeScreen();
-    ui::showCursor(false);
+    // The notice on the cleared terminal's second row; the interpreter starts below it.
+    ui::runChild(
+        {.start = platform::runInteractiveShell,
+         .banner = {{.text = "\nEnter EXIT to return to VARO 1.40", .attr = ui::kAttrShellNotice},
+                    {.text = "\n"}}});
 }
 
 }  // namespace app

@@ -1,5 +1,8 @@
 // VARO on the terminal: bind the screen to it, make every way out restore
 // it, and start. Always ends with exit code 1.
+#include <cstdio>
+#include <exception>
+
 #include "app/quit.h"
 #include "app/startup.h"
 #include "platform/rundir.h"
@@ -11,9 +14,18 @@ int main() {
     if (!terminal) return 1;
     ui::initScreen(*terminal);
     platform::installExitHandlers(ui::restoreTerminal, 1);
-    app::setQuitHandler([] {
-        ui::restoreTerminal();
-        platform::removeRunDirectory();
-    });
-    app::startVaro();
+    app::setQuitHandler(platform::cleanUpBeforeExit);
+    // Whatever escapes (a failed allocation, say) has unwound the writers,
+    // which removed their files in progress; the terminal is put back before
+    // the reason is told.
+    try {
+        app::startVaro();
+    } catch (const std::exception& error) {
+        platform::cleanUpBeforeExit();
+        std::fprintf(stderr, "VARO: %s\n", error.what());
+    } catch (...) {
+        platform::cleanUpBeforeExit();
+        std::fputs("VARO: unexpected error\n", stderr);
+    }
+    return 1;
 }

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "app/menu_tags.h"
 #include "ui/menu.h"
 
 namespace app {
 
 // The help text of a tag; empty for a tag without one.
-std::string helpText(int tag);
+std::string helpText(MenuTag tag);
 // Writes the current item's help text on row 23, padded to 80 columns.
 void writeHelpLine();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -15,7 +16,7 @@ void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(han
 
 void quitProgram() {
     ui::closeAllWindows();
-    ui::clearScreen(0x07);
+    ui::clearScreen(ui::kAttrNormal);
     ui::setCursor(0, 0);
     ui::showCursor(true);
     ui::present();

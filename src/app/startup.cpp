@@ -11,30 +11,31 @@
 #include "settings/status_flags.h"
 #include "ui/boxes.h"
 #include "ui/menu.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
+#include "userlist/userlist_index.h"
 
 namespace app {
 
 namespace {
 
-constexpr uint8_t kAttrMainWindow = 0x0A;
-constexpr uint8_t kAttrMainLines = 0x01;
-constexpr uint8_t kAttrShade = 0x07;
-constexpr uint8_t kAttrBanner = 0x70;
-constexpr uint8_t kShade = 0xB1;
+constexpr uint8_t kShade = 0xB1;  // the medium shade character
 constexpr int64_t kMinimumSettingsSize = 1000;
 
 const char* const kBanner = " VARO 1.40; ";
 const char* const kSecondLine = " File requests for FidoNet nodes and points ";
 
 void drawMainScreen() {
-    ui::openWindow(1, 0, 22, 78, {ui::FrameStyle::None, kAttrMainWindow, kAttrMainWindow, false});
-    ui::horizontalLine(0, 0, 79, true, kAttrMainLines);
-    ui::horizontalLine(21, 0, 79, false, kAttrMainLines);
-    ui::fillRect(1, 0, 20, 78, kShade, kAttrShade);
+    ui::openWindow(1, 0, 22, 78,
+                   {.style = ui::FrameStyle::None,
+                    .frameAttr = ui::kAttrMainWindow,
+                    .textAttr = ui::kAttrMainWindow});
+    ui::horizontalLine(0, 0, 79, true, ui::kAttrMainLines);
+    ui::horizontalLine(21, 0, 79, false, ui::kAttrMainLines);
+    ui::fillRect(1, 0, 20, 78, kShade, ui::kAttrNormal);
     showLogo();
-    ui::printCentred(9, kAttrBanner, kBanner);
-    ui::printCentred(11, kAttrBanner, kSecondLine);
+    ui::printCentred(9, ui::kAttrBanner, kBanner);
+    ui::printCentred(11, ui::kAttrBanner, kSecondLine);
 }
 
 void abortStart(const char* line1, const char* line2) {
@@ -56,22 +57,31 @@ void checkSettingsFile() {
 }  // namespace
 
 void startVaro() {
-    ui::clearScreen(0x07);
+    ui::clearScreen(ui::kAttrNormal);
     ui::showCursor(false);
     settings::resetConfig();
     settings::setSettingsPath(
         settings::deriveSettingsPath(platform::getEnv("VARO_SYS"), platform::executablePath()));
-    int readResult = settings::readSettings();
+    const settings::SettingsRead readResult = settings::readSettings();
+    settings::syncStatusTexts();
     drawMainScreen();
-    if (readResult != 1) {
-        if (readResult == 3) {
+    switch (readResult) {
+        case settings::SettingsRead::Read:
+            break;
+        case settings::SettingsRead::ReadOnly:
+            ui::errorBox("VARO.SYS is read-only!", "Changes to the setup cannot be saved.");
+            break;
+        case settings::SettingsRead::TooShort:
             ui::errorBox("VARO.SYS prior version 1.40!!", "You have to re-setup your VARO!");
-        } else {
+            settings::runSetupEditor();
+            break;
+        case settings::SettingsRead::Missing:
             ui::errorBox("No VARO.SYS found!", "Let us do some SETUP...");
-        }
-        settings::runSetupEditor();
+            settings::runSetupEditor();
+            break;
     }
     checkSettingsFile();
+    if (!settings::config().userlistPath.empty()) userlist::buildUserlistIndex();
     ui::Menu& bar = buildMainMenu();
     settings::applyInitialItemStates();
     ui::runMenu(bar);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "netmail/request_writer.h"
+
 namespace netmail {
 
 // What the six template macros stand for.
@@ -21,8 +23,8 @@ struct ThanksValues {
 // "Ann Lee Sample": first name "Ann", last name "Lee Sample"; a one-word
 // name has an empty last name.
 void splitName(std::string_view name, std::string& first, std::string& last);
-// From the request buffer's target and the operator's settings.
-ThanksValues currentThanksValues();
+// For a request to `target`, from the operator of the settings.
+ThanksValues thanksValuesFor(const RequestTarget& target);
 
 // Replaces the macros (%TOfirstNAME%, %TOlastNAME%, %FROMfirstNAME%,
 // %FROMlastNAME%, %TONODE%, %FROMNODE%, letters in any case) in that order;
@@ -32,9 +34,9 @@ std::string expandThanksLine(std::string_view line, const ThanksValues& values);
 // The settings path with its ".SYS" (any case) turned into ".MSG"; a path
 // without it gets ".MSG" appended, so the template is never the settings file.
 std::string thanksTemplatePath(std::string_view settingsPath);
-// The expanded template, line by line with their own line ends; empty when
-// thanks are switched off or there is no template.
-std::string thanksText();
+// The expanded template, each line ended by CR LF; empty when thanks are
+// switched off or there is no template.
+std::string thanksText(const ThanksValues& values);
 
 // Creates fdrescan.now in the system directory when the mailer type is
 // exactly "Frontdoor", rescan is on and a system path is set; failures are

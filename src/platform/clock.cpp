@@ -35,6 +35,19 @@ ClockTime now() {
     return t;
 }
 
+int64_t secondsSince1970() {
+    if (!fixedClock) return static_cast<int64_t>(time(nullptr));
+    tm local{};
+    local.tm_year = fixedClock->year - 1900;
+    local.tm_mon = fixedClock->month - 1;
+    local.tm_mday = fixedClock->day;
+    local.tm_hour = fixedClock->hour;
+    local.tm_min = fixedClock->minute;
+    local.tm_sec = fixedClock->second;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&local));
+}
+
 void setFixedClock(std::optional<ClockTime> fixed) { fixedClock = fixed; }
 
 uint16_t dosDate(const ClockTime& t) {

@@ -19,6 +19,8 @@ struct ClockTime {
 ClockTime now();
 // Seconds since 1970 in local time, hundredths 0.
 ClockTime localTime(int64_t seconds);
+// Seconds since 1970 of now(): of the fixed clock too, read as local time.
+int64_t secondsSince1970();
 // Tests fix the clock; nullopt gives the real one back.
 void setFixedClock(std::optional<ClockTime> fixed);
 

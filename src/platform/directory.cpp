@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/faults.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ bool removeContents(int dirFd);
 
 // Removes one entry of an open directory; a directory goes with all it holds.
 bool removeEntry(int dirFd, const char* name) {
+    if (!faultAllows(FileOp::Remove)) return false;
     struct stat info {};
     if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (!S_ISDIR(info.st_mode)) return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
@@ -163,11 +165,15 @@ std::string findNameNoCase(const std::string& directory, std::string_view name) 
     return found;
 }
 
-bool makeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+bool makeDirectory(const std::string& path) {
+    return faultAllows(FileOp::MakeDirectory) && mkdir(path.c_str(), 0777) == 0;
+}
 
 bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-bool removeDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
+bool removeDirectory(const std::string& path) {
+    return faultAllows(FileOp::Remove) && rmdir(path.c_str()) == 0;
+}
 
 std::string currentDirectory() {
     std::string buffer(256, '\0');
@@ -180,6 +186,7 @@ std::string currentDirectory() {
 }
 
 bool removeTree(const std::string& path) {
+    if (!faultAllows(FileOp::Remove)) return false;
     int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
         if (errno == ENOENT) return true;

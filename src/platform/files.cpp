@@ -11,36 +11,52 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/faults.h"
+#include "platform/temp_files.h"
 #include "platform/words.h"
 
 namespace platform {
 
 namespace {
 
-const char* fopenMode(OpenMode mode) {
-    // "e": the descriptor is not handed to the programs VARO runs.
+int openFlags(OpenMode mode) {
+    // Without blocking: a FIFO or a device never hangs the open. "Not the
+    // controlling terminal", and not handed to the programs VARO runs.
+    const int always = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     switch (mode) {
         case OpenMode::Read:
-            return "rbe";
+            return always | O_RDONLY;
         case OpenMode::Update:
-            return "r+be";
+            return always | O_RDWR;
         case OpenMode::Create:
-            return "w+be";
+            // Cut only once it is known to be a plain file.
+            return always | O_RDWR | O_CREAT;
         case OpenMode::CreateNew:
-            return "w+be";
+        case OpenMode::Recreate:
+            // O_EXCL also refuses a symbolic link, dangling or not.
+            return always | O_RDWR | O_CREAT | O_EXCL;
     }
-    return "rbe";
+    return always | O_RDONLY;
 }
 
-std::FILE* openCreateNew(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "w+b");
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(path.c_str());
+bool creates(OpenMode mode) { return mode != OpenMode::Read && mode != OpenMode::Update; }
+
+// A descriptor of a plain file, ready for blocking reads and writes; -1 for
+// anything else (a directory, a FIFO, a device), which is left as it was.
+int openRegular(const std::string& path, OpenMode mode) {
+    if (creates(mode) && !faultAllows(FileOp::Create)) return -1;
+    int fd = ::open(path.c_str(), openFlags(mode), 0666);
+    if (fd < 0 && errno == EEXIST && mode == OpenMode::Recreate && removeFile(path)) {
+        fd = ::open(path.c_str(), openFlags(mode), 0666);
     }
-    return file;
+    if (fd < 0) return -1;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool ready = regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+                       (mode != OpenMode::Create || ftruncate(fd, 0) == 0);
+    if (ready) return fd;
+    ::close(fd);
+    return -1;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -62,6 +78,7 @@ std::string replacementTarget(const std::string& path) {
 }
 
 bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
+    if (!faultAllows(FileOp::Write)) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -103,13 +120,11 @@ bool BinaryFile::open(const std::string& path, OpenMode mode) {
     close();
     failed_ = false;
     lastOp_ = LastOp::None;
-    std::FILE* file = mode == OpenMode::CreateNew ? openCreateNew(path)
-                                                  : std::fopen(path.c_str(), fopenMode(mode));
-    if (file == nullptr) return false;
-    // fopen lets a directory be opened for reading; DOS never did.
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    const int fd = openRegular(path, mode);
+    if (fd < 0) return false;
+    std::FILE* file = fdopen(fd, mode == OpenMode::Read ? "rb" : "r+b");
+    if (file == nullptr) {
+        ::close(fd);
         return false;
     }
     file_ = file;
@@ -151,7 +166,7 @@ bool BinaryFile::readPiece(std::string& piece, std::size_t maxBytes) {
     return !piece.empty();
 }
 
-bool BinaryFile::readLine(std::string& line) { return readPiece(line, SIZE_MAX); }
+bool BinaryFile::readLine(std::string& line) { return readPiece(line, kMaxLineBytes); }
 
 std::size_t BinaryFile::read(void* buffer, std::size_t count) {
     if (file_ == nullptr) return 0;
@@ -175,7 +190,7 @@ std::vector<uint8_t> BinaryFile::readAll() {
 bool BinaryFile::write(const void* data, std::size_t count) {
     if (file_ == nullptr) return false;
     switchTo(LastOp::Writing);
-    if (std::fwrite(data, 1, count, file_) != count) {
+    if (!faultAllows(FileOp::Write) || std::fwrite(data, 1, count, file_) != count) {
         failed_ = true;
         position_ = -1;
     } else {
@@ -222,7 +237,7 @@ int64_t BinaryFile::length() {
 }
 
 bool BinaryFile::truncateHere() {
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr || !faultAllows(FileOp::Write)) return false;
     if (std::fflush(file_) != 0) {
         failed_ = true;
         return false;
@@ -251,11 +266,14 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+    return faultAllows(FileOp::Remove) && ::unlink(path.c_str()) == 0;
+}
 
 bool renameFile(const std::string& from, const std::string& to) {
     // As on DOS an existing name is never overwritten, and the check and the
     // rename are one step, so no other program's new file can be lost.
+    if (!faultAllows(FileOp::Rename)) return false;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
@@ -280,16 +298,17 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (existed && !S_ISREG(old.st_mode)) return false;
 
     std::string temp = target + ".XXXXXX";
+    if (!faultAllows(FileOp::Create)) return false;
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    TempFileGuard guard(temp);
     const mode_t mode = existed ? (old.st_mode & 07777) : newFileMode();
     bool ok = fchmod(fd, mode) == 0 && writeAllTo(fd, bytes) && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    // Over the old file, as the name says: not renameFile, which never replaces.
+    ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) return false;  // the guard removes the new file
+    guard.release();
     // Make the new name itself survive a crash.
     int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -306,6 +325,13 @@ bool fileDosStamp(const std::string& path, DosStamp& stamp) {
     stamp.date = dosDate(t);
     stamp.time = dosTime(t);
     return true;
+}
+
+bool mayReplaceFile(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return access(path.c_str(), W_OK) == 0 && access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace platform

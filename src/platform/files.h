@@ -1,5 +1,8 @@
 // Binary files, as the program's formats need them: pieces of lines, seek,
 // tell, length, truncate. Failures are reported by results, never thrown.
+// Only plain files open: a FIFO, a device or a directory is refused without
+// waiting, whatever name it lies under. Every creation, write, rename and
+// removal passes through the fault seam (platform/faults.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +18,12 @@ enum class OpenMode {
     Update,     // existing file, read and write, no truncation
     Create,     // create or truncate, read and write
     CreateNew,  // create, fail if the name exists (never overwrites)
+    Recreate,   // a new file in place of whatever has the name (a file, a
+                // link): that is removed first, never followed or written through
 };
+
+// The most that readLine returns at once: a longer line comes in pieces.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
 class BinaryFile {
 public:
@@ -26,7 +34,7 @@ public:
     BinaryFile& operator=(BinaryFile&& other) noexcept;
     ~BinaryFile();
 
-    // Opening a directory fails.
+    // Anything but a plain file fails, at once.
     bool open(const std::string& path, OpenMode mode);
     bool isOpen() const { return file_ != nullptr; }
     // False when buffered data could not be written or any write failed.
@@ -36,7 +44,8 @@ public:
     // feed, at most maxBytes. Returns false only when nothing at all was
     // left to read (that read still counts as a read). maxBytes 0 counts as 1.
     bool readPiece(std::string& piece, std::size_t maxBytes);
-    // As readPiece without a byte limit.
+    // As readPiece with the limit kMaxLineBytes, so that a file without line
+    // ends never fills the memory.
     bool readLine(std::string& line);
     // Reads up to count bytes; returns how many were read.
     std::size_t read(void* buffer, std::size_t count);
@@ -83,6 +92,10 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
 // leaves the old file untouched. The old file's permission bits are kept;
 // when `path` is a symbolic link, the file it names is replaced.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Whether replaceFile could replace the existing file at `path`: the file
+// may be written and its directory may take a new file.
+bool mayReplaceFile(const std::string& path);
 
 // DOS packed date and time words of a file's modification time, local time.
 struct DosStamp {

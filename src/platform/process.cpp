@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/env.h"
+#include "platform/rundir.h"
 
 extern char** environ;
 
@@ -17,9 +18,14 @@ namespace platform {
 
 namespace {
 
-RunResult startFailure(int error) {
+// The interpreter's exit codes for a command it could not find or not run.
+constexpr int kCommandNotFound = 127;
+constexpr int kCommandNotExecutable = 126;
+
+RunResult startFailure(int error, const std::string& program) {
     RunResult result;
     result.error = error;
+    result.program = program;
     if (error == ENOENT) {
         result.status = RunStatus::NotFound;
     } else if (error == ENOMEM) {
@@ -90,12 +96,19 @@ std::string programFile(const std::string& name) {
     }
 }
 
+// A regular file we may run.
+bool isProgram(const std::string& file) {
+    struct stat info {};
+    return !file.empty() && stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(file.c_str(), X_OK) == 0;
+}
+
 }  // namespace
 
 RunResult runProgram(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return startFailure(ENOENT);
+    if (argv.empty() || argv[0].empty()) return startFailure(ENOENT, "");
     const std::string program = programFile(argv[0]);
-    if (program.empty()) return startFailure(ENOENT);
+    if (program.empty()) return startFailure(ENOENT, argv[0]);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
@@ -106,12 +119,15 @@ RunResult runProgram(const std::vector<std::string>& argv) {
     // glibc reports a failed exec through this result, not through the child.
     const int error =
         posix_spawn(&child, program.c_str(), nullptr, signals.attributes(), args.data(), environ);
-    if (error != 0) return startFailure(error);
+    if (error != 0) return startFailure(error, argv[0]);
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return startFailure(errno);
+    setRunningChild(child);  // an exit signal meanwhile ends the child too
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    setRunningChild(0);
+    if (waited < 0) return startFailure(errno, argv[0]);
     RunResult result;
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
@@ -124,13 +140,17 @@ RunResult runProgram(const std::vector<std::string>& argv) {
 std::string interpreterPath() {
     for (const char* name : {"COMSPEC", "SHELL"}) {
         std::optional<std::string> value = getEnv(name);
-        if (value && !value->empty()) return *value;
+        if (value && !value->empty() && isProgram(programFile(*value))) return *value;
     }
     return "/bin/sh";
 }
 
 RunResult runCommand(const std::string& command) {
-    return runProgram({interpreterPath(), "-c", command});
+    RunResult result = runProgram({interpreterPath(), "-c", "--", command});
+    if (result.status != RunStatus::Ok) return result;
+    if (result.exitCode == kCommandNotFound) return startFailure(ENOENT, command);
+    if (result.exitCode == kCommandNotExecutable) return startFailure(EACCES, command);
+    return result;
 }
 
 RunResult runInteractiveShell() { return runProgram({interpreterPath()}); }

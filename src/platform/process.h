@@ -11,8 +11,9 @@ enum class RunStatus { Ok, NotFound, NoMemory, OtherError };
 
 struct RunResult {
     RunStatus status = RunStatus::Ok;
-    int error = 0;     // errno of a failed start
-    int exitCode = 0;  // of a program that ran
+    int error = 0;        // errno of a failed start
+    int exitCode = 0;     // of a program that ran
+    std::string program;  // what could not be started
 };
 
 // Runs argv[0] (searched along PATH when it has no '/') with the further
@@ -21,9 +22,12 @@ struct RunResult {
 // ended by a signal reports exitCode 128 + the signal number.
 RunResult runProgram(const std::vector<std::string>& argv);
 
-// COMSPEC, else SHELL, else /bin/sh.
+// COMSPEC if it names a program that exists, else SHELL if it does, else
+// /bin/sh.
 std::string interpreterPath();
-// interpreter "-c" command.
+// interpreter "-c" "--" command: a command that starts with '-' is still the
+// command. When the interpreter reports that it could not find the command
+// (exit code 127) or not run it (126), that is a failed start of the command.
 RunResult runCommand(const std::string& command);
 // The interpreter with no arguments.
 RunResult runInteractiveShell();

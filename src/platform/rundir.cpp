@@ -1,12 +1,18 @@
 #include "platform/rundir.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <exception>
 
 #include "platform/directory.h"
 #include "platform/env.h"
+#include "platform/faults.h"
+#include "platform/temp_files.h"
 
 namespace platform {
 
@@ -20,16 +26,78 @@ bool atexitRegistered = false;
 
 std::function<void()> signalCallback;
 int signalExitCode = 1;
+volatile sig_atomic_t cleanedUp = 0;
+volatile pid_t runningChild = 0;
+std::terminate_handler previousTerminate = nullptr;
+
+constexpr int kExitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kCrashSignals[] = {SIGQUIT, SIGABRT};
 
 void removeAtExit() { removeRunDirectory(); }
 
-// Runs once, at the very end of the process: it restores the terminal and
-// removes files, which is not async-signal-safe, deliberately, because
-// nothing of the interrupted program runs after it.
-void onExitSignal(int) {
+bool childEnded(pid_t child) {
+    int status = 0;
+    const pid_t got = waitpid(child, &status, WNOHANG);
+    return got == child || (got < 0 && errno != EINTR);
+}
+
+// A child left running would go on using the terminal after we are gone.
+void endRunningChild(int sig) {
+    const pid_t child = runningChild;
+    if (child <= 0) return;
+    kill(child, sig);
+    const timespec step{0, 10'000'000};
+    for (int waited = 0; waited < kChildGraceMilliseconds; waited += 10) {
+        if (childEnded(child)) return;
+        nanosleep(&step, nullptr);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void cleanUp(int sig) {
+    if (cleanedUp) return;
+    cleanedUp = 1;
+    endRunningChild(sig);
     if (signalCallback) signalCallback();
+    removeTempFilesInProgress();
     removeRunDirectory();
+}
+
+void onExitSignal(int sig) {
+    cleanUp(sig);
     _exit(signalExitCode);
+}
+
+// Ends the process the way the signal does by default, once it is cleaned up.
+void onCrashSignal(int sig) {
+    cleanUp(SIGTERM);
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// The terminal first, so that the report of the standard handler is seen.
+void onTerminate() {
+    cleanUp(SIGTERM);
+    if (previousTerminate != nullptr) previousTerminate();
+    std::abort();
+}
+
+// While one of our signals is handled the others wait: the cleanup runs once.
+template <std::size_t N>
+void install(void (*handler)(int), const int (&signals)[N]) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kExitSignals) sigaddset(&action.sa_mask, sig);
+    for (int sig : kCrashSignals) sigaddset(&action.sa_mask, sig);
+    for (int sig : signals) sigaction(sig, &action, nullptr);
 }
 
 }  // namespace
@@ -45,7 +113,7 @@ std::string tempDirectory() {
 const std::string& runDirectory() {
     if (!runPath.empty() && runOwner == getpid()) return runPath;
     std::string pattern = joinPath(tempDirectory(), "varo.XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (!faultAllows(FileOp::MakeDirectory) || mkdtemp(pattern.data()) == nullptr) {
         runPath.clear();
         return runPath;
     }
@@ -67,12 +135,15 @@ void removeRunDirectory() {
 void installExitHandlers(std::function<void()> onSignal, int exitCode) {
     signalCallback = std::move(onSignal);
     signalExitCode = exitCode;
-    struct sigaction action {};
-    action.sa_handler = onExitSignal;
-    // While one of them is handled the others wait: the cleanup runs once.
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, sig);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    cleanedUp = 0;
+    install(onExitSignal, kExitSignals);
+    install(onCrashSignal, kCrashSignals);
+    const std::terminate_handler previous = std::set_terminate(onTerminate);
+    if (previous != onTerminate) previousTerminate = previous;
 }
+
+void cleanUpBeforeExit() { cleanUp(SIGTERM); }
+
+void setRunningChild(int pid) { runningChild = pid; }
 
 }  // namespace platform

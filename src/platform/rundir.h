@@ -1,6 +1,7 @@
 // The private directory of this run: every file VARO makes for itself lies
 // in it. It is removed when the program ends, also after SIGTERM, SIGINT and
-// SIGHUP.
+// SIGHUP. The same exit path restores the terminal, removes the temporary
+// files in progress and ends a child program that is still running.
 #pragma once
 
 #include <functional>
@@ -19,11 +20,24 @@ const std::string& runDirectory();
 // Removes it with everything in it; the next runDirectory() makes a new one.
 void removeRunDirectory();
 
-// Installs handlers for SIGTERM, SIGINT and SIGHUP that run `onSignal`
-// (restoring the terminal, say), remove the run directory and exit with
-// `exitCode`. The handler does work that is not async-signal-safe, on
-// purpose: it ends the process, so nothing of the interrupted code runs again.
-// The three signals are held back while one is handled.
+// Installs the handlers of the ways out that the program does not choose:
+// SIGTERM, SIGINT and SIGHUP run the cleanup and exit with `exitCode`;
+// SIGQUIT, SIGABRT and std::terminate run it and then end as they would
+// have (a core dump, say). The cleanup ends a running child (the signal
+// passed on, a short wait, then SIGKILL), runs `onSignal` (restoring the
+// terminal), removes the temporary files in progress and the run directory.
+// It does work that is not async-signal-safe, on purpose: it ends the
+// process, so nothing of the interrupted code runs again. It runs once.
 void installExitHandlers(std::function<void()> onSignal, int exitCode);
+
+// The same cleanup, for the program's own last words (an exception that
+// reached main); it runs once however the program then ends.
+void cleanUpBeforeExit();
+
+// The child program being waited for, 0 when none: an exit signal is passed on to it.
+void setRunningChild(int pid);
+
+// How long an ended child is given before it is killed.
+constexpr int kChildGraceMilliseconds = 2000;
 
 }  // namespace platform

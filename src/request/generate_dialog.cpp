@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/menu_tags.h"
+#include "fido/subjects.h"
+#include "netmail/outbound.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
 #include "platform/speaker.h"
@@ -19,12 +22,8 @@ namespace request {
 
 namespace {
 
-// The menu items that start the dialog in their own way.
-constexpr int kTagSendMsg = 36;
-constexpr int kTagEditBuffer = 41;
-constexpr int kTagEditMessage = 42;
+using app::MenuTag;
 
-constexpr std::size_t kSubjectLimit = 70;  // a subject stays below it
 constexpr int kReviewRows = 20;
 constexpr int kReviewWidth = 12;
 constexpr int kProgressRow = 8;
@@ -48,7 +47,7 @@ DialogOutcome askFilesText() {
     platform::beep();
     const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
     ui::print(" Files to request:");
-    ui::editField(ui::Field{0, 19, &b.filesText, 42, true, {}});
+    ui::editField({.row = 0, .col = 19, .value = &b.filesText, .width = 42, .upperCase = true});
     platform::trim(b.filesText);
     ui::closeWindow(window);
     if (b.filesText.empty()) return DialogOutcome::Neither;
@@ -90,7 +89,8 @@ void reviewNames() {
     for (int i = 0; i < b.count(); ++i) {
         const int row = i % kReviewRows;
         const int col = (i / kReviewRows) * (kReviewWidth + 1);
-        fields.push_back(ui::Field{row, col, &b.entries[i], kReviewWidth, true, {}});
+        fields.push_back(ui::Field{
+            .row = row, .col = col, .value = &b.entries[i], .width = kReviewWidth, .upperCase = true});
     }
     ui::runForm(fields);
     ui::closeWindow(window);
@@ -98,23 +98,53 @@ void reviewNames() {
     std::erase_if(b.entries, [](const std::string& name) { return name.empty(); });
 }
 
+// Takes what the written messages carry out of the buffer, so that a retry
+// asks only for the rest.
+void dropWritten(const std::vector<fido::Subject>& subjects, std::size_t written) {
+    RequestBuffer& b = requestBuffer();
+    if (written == 0) return;
+    b.filesText.clear();
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < written; ++i) names += subjects[i].nameCount;
+    b.entries.erase(b.entries.begin(), b.entries.begin() + static_cast<std::ptrdiff_t>(names));
+}
+
 // Writes one message per subject. False at the first one that could not be
-// written; filesText then holds what it held before.
+// written: the buffer then keeps what was not written, and the mailer is
+// still told of the messages that were.
 bool writeSubjects() {
     RequestBuffer& b = requestBuffer();
     platform::trim(b.filesText);
-    const std::string pending = b.filesText;
-    for (const std::string& subject : packSubjects(pending, b.entries, b.requestPassword)) {
-        b.filesText = subject;
-        if (!netmail::writeRequestMessage()) {
-            b.filesText = pending;
-            return false;
-        }
+    const netmail::RequestTarget target{b.targetAddress, b.targetSysop};
+    const std::vector<fido::Subject> subjects =
+        fido::packSubjects(b.filesText, b.entries, b.requestPassword);
+    std::size_t written = 0;
+    while (written < subjects.size() &&
+           netmail::writeRequestMessage(subjects[written].text, target)) {
+        ++written;
     }
-    return true;
+    dropWritten(subjects, written);
+    if (written == subjects.size()) return true;
+    if (written > 0) {
+        ui::messageBox(std::to_string(written) + " of " + std::to_string(subjects.size()) +
+                           " request messages were written.",
+                       "The other files stay in the buffer.");
+        if (netmail::rescanPending()) netmail::runRescanCommand();
+    }
+    return false;
 }
 
-DialogOutcome runDialog(int tag) {
+// binkd reads no stored messages: the whole request goes into its outbound
+// in one step, or nothing does and the buffer stays as it is.
+bool putIntoOutbound() {
+    RequestBuffer& b = requestBuffer();
+    platform::trim(b.filesText);
+    return netmail::putRequestIntoOutbound(
+        netmail::requestLines(b.filesText, b.entries, b.requestPassword),
+        netmail::RequestTarget{b.targetAddress, b.targetSysop});
+}
+
+DialogOutcome runDialog(MenuTag tag) {
     RequestBuffer& b = requestBuffer();
     const ui::WindowId window = ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
     ui::setBottomText(b.listTitle, 2, ui::kAttrTitle);
@@ -124,8 +154,8 @@ DialogOutcome runDialog(int tag) {
     ui::print(" From Address: \n");
     ui::print(" Sysop's Name: ");
     showTarget(16);
-    if (b.targetSysop.empty() || b.targetAddress.empty() || tag == kTagEditBuffer ||
-        tag == kTagEditMessage) {
+    if (b.targetSysop.empty() || b.targetAddress.empty() || tag == MenuTag::EditBuffer ||
+        tag == MenuTag::EditMessage) {
         targetEntryLoop(TargetFields{5, 15, 19, 6, 15, 32});
         showTarget(15);
     }
@@ -136,21 +166,23 @@ DialogOutcome runDialog(int tag) {
     }
     ui::gotoRC(kProgressRow, 1);
     if (ui::askYesNo("Edit / review files - [y,N] ", false)) reviewNames();
-    ui::QuestionBox box;
-    box.row = 16;
-    box.col = 23;
-    if (!ui::questionBox("Generate request msg - [Y,n] ", true, box)) {
+    const bool outbound = netmail::usesOutbound(settings::config());
+    const char* question =
+        outbound ? "Put request into outbound - [Y,n] " : "Generate request msg - [Y,n] ";
+    if (!ui::questionBox(question, true, {.row = 16, .col = 23})) {
         declined = true;
         ui::closeWindow(window);
         return DialogOutcome::Declined;
     }
-    if (!writeSubjects()) {
+    if (!(outbound ? putIntoOutbound() : writeSubjects())) {
         ui::closeWindow(window);
         return DialogOutcome::Neither;
     }
     ui::gotoRC(kProgressRow, 1);
     ui::clearToEol();
-    ui::print(" Request(s) succesfully generated!");
+    const std::string report =
+        " Request for " + platform::trimmed(b.targetAddress) + " put into the outbound";
+    ui::print(outbound ? report : " Request(s) succesfully generated!");
     if (netmail::rescanPending()) netmail::runRescanCommand();
     clearRequestBuffer();
     ui::closeWindow(window);
@@ -162,9 +194,9 @@ DialogOutcome runDialog(int tag) {
 DialogOutcome generateRequestDialog() {
     declined = false;
     const RequestBuffer& b = requestBuffer();
-    const int tag = ui::currentTag();
+    const MenuTag tag = app::menuTag(ui::currentTag());
     if (b.count() == 0 && b.filesText.empty()) {
-        return tag == kTagSendMsg ? askFilesText() : DialogOutcome::Neither;
+        return tag == MenuTag::SendMsg ? askFilesText() : DialogOutcome::Neither;
     }
     return runDialog(tag);
 }
@@ -185,25 +217,6 @@ std::string transferTimeText(int64_t totalBytes, int baudRate) {
     std::snprintf(text, sizeof text, " %" PRId64 ".%.2" PRId64 " min", *seconds / 60,
                   *seconds % 60);
     return text;
-}
-
-std::vector<std::string> packSubjects(std::string_view pending,
-                                      const std::vector<std::string>& names,
-                                      std::string_view password) {
-    std::vector<std::string> subjects;
-    std::string subject = platform::trimmed(pending);
-    for (const std::string& name : names) {
-        const bool fits = subject.size() + name.size() + password.size() + 1 < kSubjectLimit;
-        if (!fits && !subject.empty()) {
-            subjects.push_back(subject);
-            subject.clear();
-        }
-        if (!subject.empty()) subject += ' ';
-        subject += name;
-        subject += password;
-    }
-    if (!subject.empty()) subjects.push_back(subject);
-    return subjects;
 }
 
 }  // namespace request

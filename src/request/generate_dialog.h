@@ -34,12 +34,4 @@ std::optional<int64_t> estimateTransferTime(int64_t totalBytes, int baudRate);
 // " 55.33 min" (minutes and seconds), or a notice when no baud rate is set.
 std::string transferTimeText(int64_t totalBytes, int baudRate);
 
-// Packs names into subjects of fewer than 70 characters: whole names in
-// their order, separated by single blanks, each followed by the password.
-// `pending` (a subject typed or loaded earlier) starts the first subject and
-// is sent as it is. A name that alone does not fit gets a subject of its own.
-std::vector<std::string> packSubjects(std::string_view pending,
-                                      const std::vector<std::string>& names,
-                                      std::string_view password);
-
 }  // namespace request

@@ -1,14 +1,17 @@
 #include "request/request_buffer.h"
 
+#include "fido/node_address.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "ui/palette.h"
 #include "request/generate_dialog.h"
-#include "request/node_address.h"
+#include "settings/config.h"
 #include "ui/boxes.h"
 #include "ui/form.h"
+#include "ui/palette.h"
 #include "ui/picklist.h"
 #include "ui/window.h"
+#include "userlist/name_lookup.h"
+#include "userlist/userlist_index.h"
 
 namespace request {
 
@@ -19,16 +22,61 @@ namespace {
 
 RequestBuffer theBuffer;
 
-// Whether the entered target is settled. The user-list lookups by address
-// and by name hook in here: they may send the operator back to the form.
-// Without a user list there is nothing to look up.
-bool targetSettled() { return true; }
+void refuseAddress() { ui::messageBox("Invalid Adress!", ""); }
+
+// The address field's guard: trimmed, and refused while it is not an
+// address or the start of one.
+bool checkAddress(std::string& text) {
+    platform::trim(text);
+    if (fido::isAddressText(text)) return true;
+    refuseAddress();
+    return false;
+}
+
+// The user list completes the target when it is there: an address alone is
+// looked up for its sysop, whom the operator then confirms in the name list;
+// a single word is taken as the beginning of a surname. False sends the
+// operator back to the form.
+bool lookedUp() {
+    RequestBuffer& b = theBuffer;
+    if (settings::config().userlistPath.empty() || userlist::lookupDisabled()) return true;
+    if (b.targetSysop.empty()) {
+        return userlist::findSysopByAddress(b.targetAddress, b.targetSysop) &&
+               userlist::findSysopByName(b.targetSysop, b.targetAddress);
+    }
+    if (b.targetSysop.find(' ') == std::string::npos) {
+        return userlist::findSysopByName(b.targetSysop, b.targetAddress);
+    }
+    return true;
+}
+
+// Whether the entered target is settled. A completed target still without
+// net or node would go to node 0 of some net: the operator types it again,
+// also when it came from a line of the user list. Esc in the name list
+// empties the target and settles it.
+bool targetSettled() {
+    const std::string& address = theBuffer.targetAddress;
+    if (!fido::isFullAddress(address)) {
+        refuseAddress();
+        return false;
+    }
+    if (!lookedUp()) return false;
+    if (address.empty() || fido::isFullAddress(address)) return true;
+    refuseAddress();
+    return false;
+}
 
 std::vector<ui::Field> targetForm(const TargetFields& at) {
     RequestBuffer& b = theBuffer;
-    return {ui::Field{at.addressRow, at.addressCol, &b.targetAddress, at.addressWidth, false,
-                      checkAddress},
-            ui::Field{at.sysopRow, at.sysopCol, &b.targetSysop, at.sysopWidth, false, {}}};
+    return {ui::Field{.row = at.addressRow,
+                      .col = at.addressCol,
+                      .value = &b.targetAddress,
+                      .width = at.addressWidth,
+                      .validate = checkAddress},
+            ui::Field{.row = at.sysopRow,
+                      .col = at.sysopCol,
+                      .value = &b.targetSysop,
+                      .width = at.sysopWidth}};
 }
 
 }  // namespace
@@ -89,7 +137,7 @@ void targetEntryLoop(const TargetFields& at) {
         if (ui::runForm(fields) == ui::FormEnd::Escaped) return;
         platform::trim(b.targetSysop);
         platform::trim(b.targetAddress);
-        completeAddress(b.targetAddress);
+        fido::completeAddress(b.targetAddress, platform::trimmed(settings::config().ownAddress));
         ui::drawFields(fields);
     } while (!targetSettled());
 }

@@ -7,18 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "fido/stored_message.h"
+
 namespace settings {
 
-// The attribute word of the stored-message format, carried by every request.
-using StatusFlags = uint16_t;
-constexpr StatusFlags kFlagPrivate = 0x0001;
-constexpr StatusFlags kFlagCrash = 0x0002;
-constexpr StatusFlags kFlagKillSent = 0x0080;
-constexpr StatusFlags kFlagLocal = 0x0100;
-constexpr StatusFlags kFlagHold = 0x0200;
-constexpr StatusFlags kFlagDirect = 0x0400;
-constexpr StatusFlags kFlagFileRequest = 0x0800;
-constexpr StatusFlags kDefaultStatusFlags = 0x0983;
+// The attribute word of every request message.
+using StatusFlags = fido::StatusFlags;
 
 constexpr std::size_t kSysopNameCap = 35;
 constexpr std::size_t kAddressCap = 19;
@@ -29,6 +23,7 @@ constexpr std::size_t kPackerCap = 48;
 constexpr std::size_t kMailerTypeCap = 24;
 constexpr std::size_t kSwapPathCap = 35;
 constexpr std::size_t kRescanCommandCap = 42;
+constexpr std::size_t kOutboundPathCap = 99;
 
 constexpr int kFilelistSlots = 10;
 constexpr int kPackerSlots = 6;  // ARC, ZIP, ZOO, LZH, PAK, ARJ
@@ -49,7 +44,7 @@ struct Config {
     std::string systemPath;
     std::string userlistPath;
     int16_t baudRate = 0;
-    StatusFlags statusFlags = kDefaultStatusFlags;
+    StatusFlags statusFlags = fido::kDefaultStatusFlags;
     uint8_t rescanEnabled = 1;
     uint8_t thanksEnabled = 1;
     uint16_t userlistStamp = 0;
@@ -61,6 +56,7 @@ struct Config {
     uint8_t useEms = 0;
     std::string swapPath = "/";
     std::string rescanCommand;
+    std::string outboundPath;  // binkd's outbound of the own zone
 };
 
 // The process-wide settings.

@@ -6,8 +6,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/words.h"
-#include "settings/status_flags.h"
-#include "ui/boxes.h"
 
 namespace settings {
 
@@ -33,7 +31,6 @@ constexpr std::size_t kMailerTypeRoom = kMailerBlockSize - 4;
 constexpr uint8_t kLineFeed = 0x0A;
 
 std::string thePath;
-std::function<void()> theIndexBuilder;
 
 // Writes the text, cut to its capacity, and a line feed; returns the offset
 // after it.
@@ -54,8 +51,8 @@ public:
     FieldReader(const std::vector<uint8_t>& bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
 
     // A line of at most capacity + 1 bytes (its line feed), as the file's
-    // writer left it: the text ends at a NUL, is trimmed and cut to its
-    // capacity.
+    // writer left it: the text ends at a NUL, is cut to its capacity and
+    // then trimmed, so that no blank of a long line is left at its end.
     std::optional<std::string> text(std::size_t capacity) {
         if (pos_ >= bytes_.size()) return std::nullopt;
         const std::size_t limit = std::min(bytes_.size(), pos_ + capacity + 1);
@@ -66,8 +63,9 @@ public:
         auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
         auto last = std::find(first, bytes_.begin() + static_cast<std::ptrdiff_t>(end), 0);
         pos_ = end;
-        std::string value = platform::trimmed(std::string(first, last));
+        std::string value(first, last);
         value.resize(std::min(value.size(), capacity));
+        platform::trim(value);
         return value;
     }
 
@@ -126,7 +124,7 @@ std::vector<uint8_t> encodeSettings(const Config& config) {
     out[kRescanByteOffset] = config.rescanEnabled ? 1 : 0;
     out[kThanksByteOffset] = config.thanksEnabled ? 1 : 0;
     putLine(out, kUserlistOffset, config.userlistPath, kPathCap);
-    // The user-list stamp at 350 stays 0 until the index builder stores one.
+    platform::putWord(out, kUserlistStampOffset, config.userlistStamp);
     std::copy(config.reservedBytes.begin(), config.reservedBytes.end(),
               out.begin() + kReservedOffset);
 
@@ -149,6 +147,10 @@ std::vector<uint8_t> encodeSettings(const Config& config) {
     putLine(out, pos, swapFits ? config.swapPath : std::string(), kSwapPathCap);
 
     putLine(out, kRescanCommandOffset, config.rescanCommand, kRescanCommandCap);
+    // Older writers leave these bytes NUL: without an outbound they stay so.
+    if (!config.outboundPath.empty()) {
+        putLine(out, kOutboundPathOffset, config.outboundPath, kOutboundPathCap);
+    }
     return out;
 }
 
@@ -160,8 +162,12 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
 
     FieldReader numbers(bytes, kBaudOffset);
     if (auto baud = numbers.word()) config.baudRate = static_cast<int16_t>(*baud);
-    // A stored 0 is no attribute word at all: the default stays.
-    if (auto flags = numbers.word(); flags && *flags != 0) config.statusFlags = *flags;
+    // A stored 0 is no attribute word at all: the default stays. Crash and
+    // Hold are never both set; if a file says so, Crash wins.
+    if (auto flags = numbers.word(); flags && *flags != 0) {
+        config.statusFlags = *flags;
+        if (config.statusFlags & fido::kFlagCrash) config.statusFlags &= ~fido::kFlagHold;
+    }
     take(numbers.byte(), config.rescanEnabled);
     take(numbers.byte(), config.thanksEnabled);
 
@@ -188,37 +194,39 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
     if (config.swapPath.empty()) config.swapPath.assign(1, '/');
 
     readText(bytes, kRescanCommandOffset, kRescanCommandCap, config.rescanCommand);
+    readText(bytes, kOutboundPathOffset, kOutboundPathCap, config.outboundPath);
 }
 
-int readSettings() {
+SettingsRead readSettings() {
     platform::BinaryFile file;
-    // Opened for update: a file we could not save to later counts as missing.
-    if (!file.open(settingsPath(), platform::OpenMode::Update)) return kSettingsMissing;
-    if (file.length() < static_cast<int64_t>(kMinSettingsSize)) return kSettingsTooShort;
+    if (!file.open(settingsPath(), platform::OpenMode::Read)) return SettingsRead::Missing;
+    if (file.length() < static_cast<int64_t>(kMinSettingsSize)) return SettingsRead::TooShort;
     // The index after the settings is the user list's business.
     std::vector<uint8_t> bytes(kSettingsSize);
-    file.seek(0);
     bytes.resize(file.read(bytes.data(), bytes.size()));
     file.close();
     decodeSettings(bytes, config());
-    syncStatusTexts();
-    return kSettingsRead;
+    return platform::mayReplaceFile(settingsPath()) ? SettingsRead::Read : SettingsRead::ReadOnly;
 }
 
-bool writeSettings() {
+std::vector<uint8_t> readIndexRegion() {
+    platform::BinaryFile file;
+    if (!file.open(settingsPath(), platform::OpenMode::Read) ||
+        !file.seek(static_cast<int64_t>(kSettingsSize))) {
+        return {};
+    }
+    return file.readAll();
+}
+
+bool writeSettingsWith(const std::vector<uint8_t>& indexRegion) {
     Config& settings = config();
     for (FilelistSlot& slot : settings.filelists) platform::trim(slot.path);
-    if (!platform::replaceFile(settingsPath(), encodeSettings(settings))) {
-        ui::errorBox("Could not save VARO.SYS!", "Not enogh disk space?");
-        return false;
-    }
-    if (!settings.userlistPath.empty()) {
-        // The new file holds no index: have it rebuilt.
-        settings.userlistStamp = 0;
-        if (theIndexBuilder) theIndexBuilder();
-    }
-    return true;
+    std::vector<uint8_t> bytes = encodeSettings(settings);
+    bytes.insert(bytes.end(), indexRegion.begin(), indexRegion.end());
+    return platform::replaceFile(settingsPath(), bytes);
 }
+
+bool writeSettings() { return writeSettingsWith(readIndexRegion()); }
 
 bool saveStatusFlags() {
     const Config& settings = config();
@@ -242,21 +250,9 @@ bool saveStatusFlags() {
         }
         ok = file.close() && ok;
     }
-    if (!ok) {
-        ui::errorBox("Error occured saving flags!", "Check your VARO.SYS");
-        return false;
-    }
-    ui::messageBox("Flags saved succesfully!", "");
-    return true;
+    return ok;
 }
 
-void setUserlistIndexBuilder(std::function<void()> builder) {
-    theIndexBuilder = std::move(builder);
-}
-
-void resetSettingsFile() {
-    thePath.clear();
-    theIndexBuilder = nullptr;
-}
+void resetSettingsFile() { thePath.clear(); }
 
 }  // namespace settings

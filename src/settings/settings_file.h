@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +22,16 @@ constexpr std::size_t kStatusFlagsOffset = 242;
 constexpr std::size_t kUserlistStampOffset = 350;
 constexpr std::size_t kMailerBlockOffset = 1280;
 constexpr std::size_t kRescanCommandOffset = 1296;
+// In the bytes after the rescan-command line that older files leave NUL.
+constexpr std::size_t kOutboundPathOffset = 1400;
 
 // Results of readSettings.
-constexpr int kSettingsMissing = 0;  // missing, a directory, or not writable
-constexpr int kSettingsRead = 1;
-constexpr int kSettingsTooShort = 3;  // fewer than kMinSettingsSize bytes
+enum class SettingsRead {
+    Missing,   // missing, a directory, or not a file we may read
+    Read,      // read, and a save can replace it
+    ReadOnly,  // read, but a save could not replace it (file or directory read-only)
+    TooShort,  // fewer than kMinSettingsSize bytes
+};
 
 // The path of the settings file, set once at start-up.
 void setSettingsPath(std::string path);
@@ -49,22 +53,22 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config);
 // stored, and reads back as "/".
 std::size_t swapPathRoom(std::string_view mailerType);
 
-// Reads the file into config() and matches the status texts to it.
-// kSettingsMissing or kSettingsTooShort leave config() as it was.
-int readSettings();
-// Rewrites the file from config() (beside it, then renamed over it). On
-// failure the error box is shown and the old file stays as it was. Runs the
-// user-list index builder afterwards when a user list is configured.
+// Reads the file into config(). Missing and TooShort leave config() as it
+// was. The status texts and boxes are the callers' business.
+SettingsRead readSettings();
+// Rewrites the file from config() (beside it, then renamed over it), keeping
+// the user-list index that follows the settings. False when it could not be
+// written; the old file then stays as it was.
 bool writeSettings();
+// The same with another index region after the 1500 bytes of settings.
+bool writeSettingsWith(const std::vector<uint8_t>& indexRegion);
+// The bytes of the file from offset 1500 on; empty when there are none.
+std::vector<uint8_t> readIndexRegion();
 // Writes the message flags, the rescan and thanks switches and, when due,
-// the rescan command into the existing file, changing no other byte. Shows
-// its own message either way.
+// the rescan command into the existing file, changing no other byte.
 bool saveStatusFlags();
 
-// The user-list index builder that writeSettings runs; none by default.
-void setUserlistIndexBuilder(std::function<void()> builder);
-
-// No path and no index builder: for the next test.
+// No path: for the next test.
 void resetSettingsFile();
 
 }  // namespace settings

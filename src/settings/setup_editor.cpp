@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/menu_tags.h"
+#include "fido/node_address.h"
 #include "platform/text.h"
-#include "request/node_address.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "settings/setup_forms.h"
@@ -19,33 +20,15 @@
 #include "ui/picklist.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "userlist/userlist_index.h"
 
 namespace settings {
 
 namespace {
 
-constexpr uint8_t kAttrSetupFrame = 0x0B;
-constexpr uint8_t kAttrSetupWindow = 0x00;
-constexpr uint8_t kAttrValue = 0x03;
-constexpr uint8_t kAttrTitle = 0x1E;
-constexpr uint8_t kAttrPickList = 0x07;
-constexpr uint8_t kAttrQuestion = 0x70;
+using app::MenuTag;
 constexpr int kValueCol = 15;
 constexpr int kLabelBarWidth = 14;
-
-constexpr int kTagMailer = 100;
-constexpr int kTagNetmail = 101;
-constexpr int kTagSystem = 102;
-constexpr int kTagUserlist = 103;
-constexpr int kTagName = 104;
-constexpr int kTagAddress = 105;
-constexpr int kTagBaud = 107;
-constexpr int kTagLists = 108;
-constexpr int kTagPackers = 109;
-constexpr int kTagSwapping = 110;
-constexpr int kTagSwapOn = 120;
-constexpr int kTagUseEms = 121;
-constexpr int kTagSwapPath = 122;
 
 // Rows of the setup window.
 constexpr int kRowMailer = 1;
@@ -58,20 +41,25 @@ struct ItemSpec {
     int row;
     const char* label;
     char hotKey;
-    int tag;
+    MenuTag tag;
 };
 
 constexpr ItemSpec kSetupItems[] = {
-    {1, "Mailer      :", 'M', kTagMailer},  {2, "Netmailpath :", 'N', kTagNetmail},
-    {3, "Systempath  :", 'S', kTagSystem},  {4, "Fidouserpath:", 'F', kTagUserlist},
-    {5, "Your Name   :", 'Y', kTagName},    {6, "Your Address:", 'A', kTagAddress},
-    {7, "Baudrate    :", 'B', kTagBaud},    {8, "Lists       :", 'L', kTagLists},
-    {9, "Packer      :", 'P', kTagPackers}, {10, "SWapping    :", 'W', kTagSwapping},
+    {1, "Mailer      :", 'M', MenuTag::SetupMailer},
+    {2, "Netmailpath :", 'N', MenuTag::SetupNetmail},
+    {3, "Systempath  :", 'S', MenuTag::SetupSystem},
+    {4, "Fidouserpath:", 'F', MenuTag::SetupUserlist},
+    {5, "Your Name   :", 'Y', MenuTag::SetupName},
+    {6, "Your Address:", 'A', MenuTag::SetupAddress},
+    {7, "Baudrate    :", 'B', MenuTag::SetupBaud},
+    {8, "Lists       :", 'L', MenuTag::SetupLists},
+    {9, "Packer      :", 'P', MenuTag::SetupPackers},
+    {10, "SWapping    :", 'W', MenuTag::SetupSwapping},
 };
 constexpr ItemSpec kSwapItems[] = {
-    {1, "Swapping    :", 'S', kTagSwapOn},
-    {2, "Use EMS     :", 'E', kTagUseEms},
-    {3, "Path        :", 'P', kTagSwapPath},
+    {1, "Swapping    :", 'S', MenuTag::SwapOn},
+    {2, "Use EMS     :", 'E', MenuTag::UseEms},
+    {3, "Path        :", 'P', MenuTag::SwapPath},
 };
 
 // One run of the editor.
@@ -83,24 +71,33 @@ EditorState theEditor;
 
 void setupItem();
 
-// A menu over the labels, which must outlive it.
+// Our own address must be whole: requests are addressed from it, and a
+// short one would make every request go to ourselves.
+bool checkOwnAddress(std::string& text) {
+    platform::trim(text);
+    if (text.empty() || fido::isFullAddress(text)) return true;
+    ui::messageBox("Invalid Adress!", "");
+    return false;
+}
+
 template <std::size_t N>
-ui::Menu buildMenu(const ItemSpec (&specs)[N], std::array<std::string, N>& labels,
-                   const ui::WindowRect& rect) {
+ui::Menu buildMenu(const ItemSpec (&specs)[N], const ui::WindowRect& rect) {
     ui::Menu menu;
     menu.top = rect.top;
     menu.left = rect.left;
     menu.bottom = rect.bottom;
     menu.right = rect.right;
-    menu.frame = {ui::FrameStyle::DoubleTop, kAttrSetupFrame, kAttrSetupWindow, true};
-    menu.initialTag = specs[0].tag;
+    menu.frame = {.style = ui::FrameStyle::DoubleTop,
+                  .frameAttr = ui::kAttrFrame,
+                  .textAttr = ui::kAttrSetupWindow,
+                  .shadow = true};
+    menu.initialTag = app::tagNumber(specs[0].tag);
     for (std::size_t i = 0; i < N; ++i) {
-        labels[i] = specs[i].label;
         ui::MenuItem item;
         item.row = specs[i].row;
-        item.text = &labels[i];
+        item.text = specs[i].label;
         item.hotKey = specs[i].hotKey;
-        item.tag = specs[i].tag;
+        item.tag = app::tagNumber(specs[i].tag);
         item.action = setupItem;
         item.barWidth = kLabelBarWidth;
         menu.items.push_back(item);
@@ -114,7 +111,9 @@ std::string padded(std::string_view text, std::size_t width) {
     return out;
 }
 
-void showValue(int row, std::string_view text) { ui::printAt(row, kValueCol, kAttrValue, text); }
+void showValue(int row, std::string_view text) {
+    ui::printAt(row, kValueCol, ui::kAttrValue, text);
+}
 
 void rebuildBaudText() { theEditor.baudText = std::to_string(config().baudRate); }
 
@@ -150,7 +149,7 @@ void drawSetupWindow() {
     const Config& settings = config();
     rebuildBaudText();
     showSummaries();
-    ui::setTitle("[ VARO Setup ]", ui::Align::Right, kAttrTitle);
+    ui::setTitle("[ VARO Setup ]", ui::Align::Right, ui::kAttrTitle);
     const std::string* values[] = {&settings.mailerType, &settings.netmailPath,
                                    &settings.systemPath, &settings.userlistPath,
                                    &settings.sysopName,  &settings.ownAddress};
@@ -160,7 +159,7 @@ void drawSetupWindow() {
 
 void drawSwapWindow() {
     const Config& settings = config();
-    ui::setTitle("[ Swapping ]", ui::Align::Right, kAttrTitle);
+    ui::setTitle("[ Swapping ]", ui::Align::Right, ui::kAttrTitle);
     showValue(1, settings.swapEnabled ? "ON " : "OFF");
     showValue(2, settings.useEms ? "YES" : "NO ");
     showValue(3, padded(settings.swapPath, kSwapPathCap));
@@ -181,16 +180,43 @@ int pick(std::vector<std::string> entries, int start) {
     list.top = 8;
     list.left = 40;
     list.maxBottom = 14;
-    list.frame = {ui::FrameStyle::DoubleTop, kAttrPickList, kAttrPickList, false};
+    list.frame = {.style = ui::FrameStyle::DoubleTop,
+                  .frameAttr = ui::kAttrNormal,
+                  .textAttr = ui::kAttrNormal};
     list.start = start;
     const ui::PickResult result = ui::runPickList(list);
     return result.end == ui::PickEnd::Chosen ? result.index : -1;
 }
 
+// binkd reads requests from its outbound, which only it needs set.
+bool binkdMailer(const Config& settings) {
+    return platform::containsNoCase(settings.mailerType, "binkd");
+}
+
+int currentMailer(const Config& settings) {
+    if (binkdMailer(settings)) return 2;
+    return platform::containsNoCase(settings.mailerType, "Binkley") ? 1 : 0;
+}
+
+// The mailer's own window: binkd's outbound of the own zone. The field is
+// as wide as the screen allows; a longer stored path is kept whole.
+void promptOutbound() {
+    constexpr int kOutboundFieldWidth = 63;
+    const ui::WindowId window = ui::openWindow(8, 1, 10, 77, ui::kDialogFrame);
+    ui::setTitle("[ binkd ]", ui::Align::Right, ui::kAttrTitle);
+    ui::printAt(0, 0, ui::kAttrNormal, " Outbound:");
+    // A path keeps its case: Linux names are case-sensitive.
+    ui::editField(
+        {.row = 0, .col = 11, .value = &config().outboundPath, .width = kOutboundFieldWidth});
+    platform::trim(config().outboundPath);
+    ui::closeWindow(window);
+    ui::showCursor(false);
+}
+
 void chooseMailer() {
     Config& settings = config();
-    const std::vector<std::string> mailers = {"Frontdoor", "Binkley   "};
-    const int chosen = pick(mailers, platform::containsNoCase(settings.mailerType, "Binkley"));
+    const std::vector<std::string> mailers = {"Frontdoor", "Binkley   ", "binkd"};
+    const int chosen = pick(mailers, currentMailer(settings));
     if (chosen < 0) return;
     settings.mailerType = mailers[chosen];
     showValue(kRowMailer, padded(settings.mailerType, kMailerTypeCap));
@@ -221,27 +247,26 @@ bool swapPathFits(std::string& text) {
 }
 
 void runSwappingMenu() {
-    std::array<std::string, std::size(kSwapItems)> labels;
-    ui::Menu menu = buildMenu(kSwapItems, labels, {14, 11, 20, 67});
+    ui::Menu menu = buildMenu(kSwapItems, {14, 11, 20, 67});
     menu.onOpen = drawSwapWindow;
     // Back in the setup window once the swapping menu has closed.
     ui::runMenu(menu);
     showValue(kRowSwapping, config().swapEnabled ? "Enabled " : "Disabled");
 }
 
-void swapItem(int tag) {
+void swapItem(MenuTag tag) {
     Config& settings = config();
-    if (tag == kTagSwapOn) {
+    if (tag == MenuTag::SwapOn) {
         settings.swapEnabled = settings.swapEnabled ? 0 : 1;
         showValue(1, settings.swapEnabled ? "ON " : "OFF");
         return;
     }
     // EMS and the path mean nothing while swapping is off.
     if (!settings.swapEnabled) return;
-    if (tag == kTagUseEms) {
+    if (tag == MenuTag::UseEms) {
         settings.useEms = settings.useEms ? 0 : 1;
         showValue(2, settings.useEms ? "YES" : "NO ");
-    } else if (tag == kTagSwapPath) {
+    } else if (tag == MenuTag::SwapPath) {
         editValue(3, settings.swapPath, kSwapPathCap, swapPathFits);
         if (settings.swapPath.empty()) settings.swapPath = "/";
         showValue(3, padded(settings.swapPath, kSwapPathCap));
@@ -249,40 +274,40 @@ void swapItem(int tag) {
 }
 
 void setupItem() {
-    const int tag = ui::currentTag();
+    const MenuTag tag = app::menuTag(ui::currentTag());
     Config& settings = config();
     theEditor.settingsChanged = true;
     rebuildBaudText();
     // Paths and commands keep their case; so does the name.
     switch (tag) {
-        case kTagMailer:
+        case MenuTag::SetupMailer:
             chooseMailer();
             break;
-        case kTagNetmail:
+        case MenuTag::SetupNetmail:
             editValue(2, settings.netmailPath, kPathCap);
             break;
-        case kTagSystem:
+        case MenuTag::SetupSystem:
             editValue(3, settings.systemPath, kPathCap);
             break;
-        case kTagUserlist:
+        case MenuTag::SetupUserlist:
             editValue(4, settings.userlistPath, kPathCap);
             break;
-        case kTagName:
+        case MenuTag::SetupName:
             editValue(5, settings.sysopName, kSysopNameCap);
             break;
-        case kTagAddress:
-            editValue(6, settings.ownAddress, kAddressCap, request::checkAddress);
+        case MenuTag::SetupAddress:
+            editValue(6, settings.ownAddress, kAddressCap, checkOwnAddress);
             break;
-        case kTagBaud:
+        case MenuTag::SetupBaud:
             chooseBaud();
             break;
-        case kTagLists:
+        case MenuTag::SetupLists:
             editFilelists();
             break;
-        case kTagPackers:
+        case MenuTag::SetupPackers:
             editPackers();
             break;
-        case kTagSwapping:
+        case MenuTag::SetupSwapping:
             runSwappingMenu();
             break;
         default:
@@ -290,8 +315,21 @@ void setupItem() {
             break;
     }
     ui::showCursor(false);
-    if (tag == kTagMailer && rescanCommandDue(settings)) promptRescanCommand();
-    if (tag < kTagSwapOn) showSummaries();
+    if (tag == MenuTag::SetupMailer && rescanCommandDue(settings)) promptRescanCommand();
+    if (tag == MenuTag::SetupMailer && binkdMailer(settings)) promptOutbound();
+    if (tag < MenuTag::SwapOn) showSummaries();
+}
+
+void saveSettings() {
+    if (!writeSettings()) {
+        ui::errorBox("Could not save VARO.SYS!", "Not enogh disk space?");
+        return;
+    }
+    // The list or its directory may have changed: always indexed afresh.
+    if (!config().userlistPath.empty()) {
+        config().userlistStamp = 0;
+        userlist::buildUserlistIndex();
+    }
 }
 
 }  // namespace
@@ -301,14 +339,13 @@ void runSetupEditor() {
     theEditor = EditorState{};
     rebuildBaudText();
 
-    std::array<std::string, std::size(kSetupItems)> labels;
-    ui::Menu menu = buildMenu(kSetupItems, labels, {4, 5, 17, 73});
+    ui::Menu menu = buildMenu(kSetupItems, {4, 5, 17, 73});
     menu.onOpen = drawSetupWindow;
     ui::runMenu(menu);
 
     if (theEditor.settingsChanged) {
-        const ui::QuestionBox box{8, 27, ui::FrameStyle::DoubleTop, kAttrQuestion, false, 3};
-        if (ui::questionBox("Save changes [Y,n] ", true, box)) writeSettings();
+        const ui::QuestionBox box{.row = 8, .col = 27};
+        if (ui::questionBox("Save changes [Y,n] ", true, box)) saveSettings();
     }
     ui::showCursor(false);
     if (ui::windowIsOpen(previous)) ui::activateWindow(previous);

@@ -8,15 +8,13 @@
 #include "ui/form.h"
 #include "ui/help_line.h"
 #include "ui/screen.h"
+#include "ui/palette.h"
 #include "ui/window.h"
 
 namespace settings {
 
 namespace {
 
-constexpr uint8_t kAttrFormFrame = 0x0B;
-constexpr uint8_t kAttrFormWindow = 0x07;
-constexpr uint8_t kAttrTitle = 0x1E;
 // Opens the form's window, runs the fields and closes it again, with the
 // accept hint on the help line meanwhile.
 void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::string_view heading,
@@ -24,8 +22,8 @@ void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::stri
     ui::showHelpText("Press Ctrl-Enter to accept changes");
     const ui::WindowId window =
         ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
-                       {ui::FrameStyle::DoubleTop, kAttrFormFrame, kAttrFormWindow, true});
-    ui::setTitle(title, ui::Align::Right, kAttrTitle);
+                       ui::kDialogFrame);
+    ui::setTitle(title, ui::Align::Right, ui::kAttrTitle);
     // The heading on row 1, the first entry on row 3.
     ui::print(heading);
     ui::print("\n");

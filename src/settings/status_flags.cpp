@@ -5,18 +5,21 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "settings/config.h"
+#include "settings/settings_file.h"
+#include "ui/boxes.h"
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
+#include "ui/palette.h"
 #include "ui/window.h"
 
 namespace settings {
 
 namespace {
 
-constexpr uint8_t kAttrPromptFrame = 0x0B;
-constexpr uint8_t kAttrPromptText = 0x07;
+using app::MenuTag;
+using app::tagNumber;
 
 struct StatusTexts {
     std::string crash = "Crash    YES";
@@ -44,88 +47,103 @@ void flipOnOff(std::string& text) { setState(text, stateOf(text) == "OFF" ? "ON 
 
 uint8_t toggled(uint8_t value) { return value == 0 ? 1 : 0; }
 
-// Crash or Hold: only while the other is clear; the other item can be chosen
-// again only while this one is off.
-void toggleExclusive(StatusFlags bit, StatusFlags excluding, std::string& text, int otherTag) {
-    StatusFlags& flags = config().statusFlags;
-    if (flags & excluding) return;
-    flags ^= bit;
-    flipYesNo(text);
-    ui::setChoosable(otherTag, !saysYes(text));
-    ui::markRedraw(otherTag);
-}
-
-}  // namespace
-
-std::string* statusText(int tag) {
+std::string* textOf(MenuTag tag) {
     switch (tag) {
-        case kTagCrash:
+        case MenuTag::Crash:
             return &theTexts.crash;
-        case kTagDirect:
+        case MenuTag::Direct:
             return &theTexts.direct;
-        case kTagHold:
+        case MenuTag::Hold:
             return &theTexts.hold;
-        case kTagRescan:
+        case MenuTag::Rescan:
             return &theTexts.rescan;
-        case kTagRqMsg:
+        case MenuTag::RqMsg:
             return &theTexts.rqMsg;
-        case kTagMouse:
+        case MenuTag::MouseOn:
             return &theTexts.mouse;
-        case kTagFull:
+        case MenuTag::MouseFull:
             return &theTexts.full;
         default:
             return nullptr;
     }
 }
 
+// Shows the item's text as it now is.
+void showText(MenuTag tag) { ui::setItemText(tagNumber(tag), *textOf(tag)); }
+
+void setChoosable(MenuTag tag, bool choosable) {
+    ui::setChoosable(tagNumber(tag), choosable);
+    ui::markRedraw(tagNumber(tag));
+}
+
+// Crash or Hold: only while the other is clear; the other item can be chosen
+// again only while this one is off.
+void toggleExclusive(StatusFlags bit, StatusFlags excluding, MenuTag tag, MenuTag other) {
+    StatusFlags& flags = config().statusFlags;
+    if (flags & excluding) return;
+    flags ^= bit;
+    flipYesNo(*textOf(tag));
+    setChoosable(other, !saysYes(*textOf(tag)));
+}
+
+}  // namespace
+
+std::string statusText(MenuTag tag) {
+    const std::string* text = textOf(tag);
+    return text ? *text : std::string();
+}
+
 void syncStatusTexts() {
     const Config& settings = config();
-    setYesNo(theTexts.crash, settings.statusFlags & kFlagCrash);
-    setYesNo(theTexts.direct, settings.statusFlags & kFlagDirect);
-    setYesNo(theTexts.hold, settings.statusFlags & kFlagHold);
+    setYesNo(theTexts.crash, settings.statusFlags & fido::kFlagCrash);
+    setYesNo(theTexts.direct, settings.statusFlags & fido::kFlagDirect);
+    setYesNo(theTexts.hold, settings.statusFlags & fido::kFlagHold);
     setYesNo(theTexts.rescan, settings.rescanEnabled != 0);
     setYesNo(theTexts.rqMsg, settings.thanksEnabled != 0);
+    for (MenuTag tag :
+         {MenuTag::Crash, MenuTag::Direct, MenuTag::Hold, MenuTag::Rescan, MenuTag::RqMsg}) {
+        showText(tag);
+    }
 }
 
 void applyInitialItemStates() {
-    if (saysYes(theTexts.crash)) ui::setChoosable(kTagHold, false);
-    if (saysYes(theTexts.hold)) ui::setChoosable(kTagCrash, false);
-    ui::setChoosable(kTagFull, false);
-    for (int tag : {kTagCrash, kTagHold, kTagFull}) ui::markRedraw(tag);
+    if (saysYes(theTexts.crash)) setChoosable(MenuTag::Hold, false);
+    if (saysYes(theTexts.hold)) setChoosable(MenuTag::Crash, false);
+    setChoosable(MenuTag::MouseFull, false);
 }
 
 void statusItem() {
-    const int tag = ui::currentTag();
+    const MenuTag tag = app::menuTag(ui::currentTag());
     Config& settings = config();
     switch (tag) {
-        case kTagCrash:
-            toggleExclusive(kFlagCrash, kFlagHold, theTexts.crash, kTagHold);
+        case MenuTag::Crash:
+            toggleExclusive(fido::kFlagCrash, fido::kFlagHold, tag, MenuTag::Hold);
             break;
-        case kTagDirect:
-            settings.statusFlags ^= kFlagDirect;
+        case MenuTag::Direct:
+            settings.statusFlags ^= fido::kFlagDirect;
             flipYesNo(theTexts.direct);
             break;
-        case kTagHold:
-            toggleExclusive(kFlagHold, kFlagCrash, theTexts.hold, kTagCrash);
+        case MenuTag::Hold:
+            toggleExclusive(fido::kFlagHold, fido::kFlagCrash, tag, MenuTag::Crash);
             break;
-        case kTagRescan:
+        case MenuTag::Rescan:
             settings.rescanEnabled = toggled(settings.rescanEnabled);
             flipYesNo(theTexts.rescan);
             if (rescanCommandDue(settings)) promptRescanCommand();
             break;
-        case kTagRqMsg:
+        case MenuTag::RqMsg:
             settings.thanksEnabled = toggled(settings.thanksEnabled);
             flipYesNo(theTexts.rqMsg);
             break;
         default:
             return;
     }
-    ui::markRedraw(tag);
+    showText(tag);
 }
 
 void mouseItem() {
-    const int tag = ui::currentTag();
-    if (tag == kTagMouse) {
+    const MenuTag tag = app::menuTag(ui::currentTag());
+    if (tag == MenuTag::MouseOn) {
         flipOnOff(theTexts.mouse);
         const bool on = saysOn(theTexts.mouse);
         // Without a mouse the texts change but the mode stays off.
@@ -134,9 +152,8 @@ void mouseItem() {
         } else if (ui::resetMouse()) {
             ui::setMouseMode(ui::MouseMode::PointAndShoot);
         }
-        ui::setChoosable(kTagFull, on);
-        ui::markRedraw(kTagFull);
-    } else if (tag == kTagFull) {
+        setChoosable(MenuTag::MouseFull, on);
+    } else if (tag == MenuTag::MouseFull) {
         flipOnOff(theTexts.full);
         if (saysOn(theTexts.full)) {
             if (ui::resetMouse()) ui::setMouseMode(ui::MouseMode::Full);
@@ -146,35 +163,45 @@ void mouseItem() {
     } else {
         return;
     }
-    ui::markRedraw(tag);
+    showText(tag);
 }
 
 void videoItem() {
-    const int tag = ui::currentTag();
+    const MenuTag tag = app::menuTag(ui::currentTag());
     switch (tag) {
-        case kTagLines25:
+        case MenuTag::Lines25:
             ui::setScreenRows(25);
             break;
-        case kTagLines43:
+        case MenuTag::Lines43:
             ui::setScreenRows(43);
             break;
-        case kTagLines50:
+        case MenuTag::Lines50:
             ui::setScreenRows(50);
             break;
         default:
             return;
     }
     ui::showCursor(false);
-    ui::markRedraw(tag);
+    ui::markRedraw(tagNumber(tag));
+}
+
+void saveFlagsItem() {
+    if (saveStatusFlags()) {
+        ui::messageBox("Flags saved succesfully!", "");
+    } else {
+        ui::errorBox("Error occured saving flags!", "Check your VARO.SYS");
+    }
 }
 
 void promptRescanCommand() {
     platform::beep();
-    const ui::WindowId window = ui::openWindow(
-        8, 5, 10, 71, {ui::FrameStyle::DoubleTop, kAttrPromptFrame, kAttrPromptText, true});
-    ui::printAt(0, 0, kAttrPromptText, " Enter Rescan_CMD:");
+    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
+    ui::printAt(0, 0, ui::kAttrNormal, " Enter Rescan_CMD:");
     // A command keeps its case: Linux names are case-sensitive.
-    ui::editField({0, 19, &config().rescanCommand, static_cast<int>(kRescanCommandCap), false, {}});
+    ui::editField({.row = 0,
+                   .col = 19,
+                   .value = &config().rescanCommand,
+                   .width = static_cast<int>(kRescanCommandCap)});
     platform::trim(config().rescanCommand);
     ui::closeWindow(window);
     ui::showCursor(false);

@@ -1,28 +1,19 @@
 // The MsGstatus, MOuse and Video items: message flags (Crash, Direct, Hold),
 // the rescan and thanks switches, the mouse and the line mode. Each item
-// shows its state in the last three characters of its text, which the menu
-// items hold by reference and the functions here rewrite in place.
+// shows its state in the last three characters of its text, which the
+// functions here keep and give to the menu item whenever it changes.
 #pragma once
 
 #include <string>
 
+#include "app/menu_tags.h"
+
 namespace settings {
 
-constexpr int kTagCrash = 51;
-constexpr int kTagDirect = 52;
-constexpr int kTagHold = 53;
-constexpr int kTagRescan = 54;
-constexpr int kTagRqMsg = 55;
-constexpr int kTagSaveFlags = 56;
-constexpr int kTagMouse = 71;
-constexpr int kTagFull = 72;
-constexpr int kTagLines25 = 81;
-constexpr int kTagLines43 = 82;
-constexpr int kTagLines50 = 83;
 
-// The text of item 51 to 55, 71 or 72, for the menu item to hold; nullptr
-// for any other tag.
-std::string* statusText(int tag);
+// The text of a status item (Crash to Rq-Msg, Mouse, Full); empty for any
+// other tag.
+std::string statusText(app::MenuTag tag);
 
 // Matches the five status texts to the flags and switches in config().
 void syncStatusTexts();
@@ -31,9 +22,11 @@ void syncStatusTexts();
 void applyInitialItemStates();
 
 // Item functions; each reads the tag of the menu engine's current item.
-void statusItem();  // 51 to 55
-void mouseItem();   // 71, 72
-void videoItem();   // 81 to 83
+void statusItem();  // Crash, Direct, Hold, Rescan, Rq-Msg
+void mouseItem();   // Mouse, Full
+void videoItem();   // 25, 43, 50 lines
+// "Save Flags  ": the flags into the file, with a message either way.
+void saveFlagsItem();
 
 // Beeps and edits config().rescanCommand in its own window.
 void promptRescanCommand();

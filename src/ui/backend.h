@@ -23,7 +23,8 @@ public:
     virtual void draw(int row, int col, const Cell* cells, int count) = 0;
     virtual void setCursor(int row, int col, bool visible) = 0;
     virtual void flush() = 0;
-    // timeoutMs < 0 waits; kNone when nothing came in time.
+    // timeoutMs < 0 waits; kNone when nothing came in time. While suspended
+    // it reads single keys from the plain terminal too, without echo.
     virtual Key readKey(int timeoutMs) = 0;
     // Drops the keys typed ahead.
     virtual void discardTypeahead() {
@@ -35,6 +36,8 @@ public:
     virtual void resume() = 0;
     // Text on the plain terminal while suspended, in a PC attribute.
     virtual void writePlain(std::string_view cp437Text, uint8_t attr) = 0;
+    // Clears the plain terminal while suspended, cursor to the top left.
+    virtual void clearPlain() = 0;
     virtual void bell() = 0;
     // Mouse reporting on or off; true when the terminal reports a mouse.
     virtual bool enableMouse(bool on) = 0;

@@ -15,17 +15,18 @@ namespace {
 constexpr const char* kErrorTitle = "[ ERROR ]";
 
 void showBox(std::string_view line1, std::string_view line2, bool error) {
-    int lines = line2.empty() && !error ? 1 : 2;
     int width = static_cast<int>(std::max(line1.size(), line2.size()));
     if (error) width = std::max(width, static_cast<int>(std::string_view(kErrorTitle).size()) + 2);
-    WindowId box = openWindow(kBoxRow, kBoxCol, kBoxRow + lines + 1, kBoxCol + width + 3,
-                              WindowFrame{.style = FrameStyle::DoubleTop, .frameAttr = kAttrErrorBox, .textAttr = kAttrErrorBox});
+    WindowId box = openWindow(
+        kBoxRow, kBoxCol, kBoxRow + 3, kBoxCol + width + 3,
+        WindowFrame{
+            .style = FrameStyle::DoubleTop, .frameAttr = kAttrErrorBox, .textAttr = kAttrErrorBox});
     if (error) setTitle(kErrorTitle, Align::Centre, kAttrErrorBox);
     printAt(0, 1, kAttrErrorBox, line1);
-    if (lines == 2) printAt(1, 1, kAttrErrorBox, line2);
+    printAt(1, 1, kAttrErrorBox, line2);
     showCursor(false);
     if (error) platform::beep();
-    readKey();
+    waitForKey();
     closeWindow(box);
 }
 
@@ -61,7 +62,10 @@ bool questionBox(std::string_view question, bool defaultYes, const QuestionBox& 
     int height = std::max(box.height, 3);
     WindowId id = openWindow(box.row, box.col, box.row + height - 1,
                              box.col + static_cast<int>(question.size()) + 4,
-                             WindowFrame{.style = box.frameStyle, .frameAttr = box.attr, .textAttr = box.attr, .shadow = box.shadow});
+                             WindowFrame{.style = box.frameStyle,
+                                         .frameAttr = box.attr,
+                                         .textAttr = box.attr,
+                                         .shadow = box.shadow});
     gotoRC((height - 2 - 1) / 2, 1);
     bool answer = askYesNo(question, defaultYes);
     closeWindow(id);

@@ -14,7 +14,7 @@ constexpr int kBoxCol = 15;
 // Two lines in a double-top box at row 8, column 15, kAttrErrorBox, titled
 // "[ ERROR ]"; beeps, waits for any key, closes.
 void errorBox(std::string_view line1, std::string_view line2);
-// The same without title and beep. An empty second line leaves a one-line box.
+// The same without title and beep; its second row is blank when line2 is empty.
 void messageBox(std::string_view line1, std::string_view line2);
 
 // Asks at the active window's cursor; the question ends in "[Y,n] " or

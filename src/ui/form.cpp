@@ -41,7 +41,13 @@ uint8_t upperCp437(uint8_t ch) {
 int length(const std::string& text) { return static_cast<int>(text.size()); }
 
 // The last cursor position: after the text, but never past the field's end.
-int lastPos(const Field& f) { return std::clamp(length(*f.value), 0, std::max(0, f.width - 1)); }
+// In a full field that is the position after its last cell, shown on that
+// cell: Backspace there deletes the last character as anywhere else, Del and
+// overwriting act on the character the cursor is shown on.
+int lastPos(const Field& f) { return std::clamp(length(*f.value), 0, std::max(0, f.width)); }
+
+// The column of the cursor on the screen for a text position.
+int shownPos(const Field& f, int pos) { return std::min(pos, std::max(0, f.width - 1)); }
 
 void drawField(const Field& f, uint8_t attr) {
     std::string shown = f.value->substr(0, f.width);
@@ -91,7 +97,7 @@ private:
         int last = static_cast<int>(fields_.size()) - 1;
         for (;;) {
             drawField(field(), colours_.active);
-            gotoRC(field().row, field().col + pos_);
+            gotoRC(field().row, field().col + shownPos(field(), pos_));
             placeCursor();
             Key k = readKey();
             if (k == key::kEsc) return FormEnd::Escaped;
@@ -134,7 +140,7 @@ private:
             if (!leave()) return;
             current_ = index;
         }
-        pos_ = std::clamp(at.col - field().col, 0, lastPos(field()));
+        pos_ = std::clamp(at.col - field().col, 0, shownPos(field(), lastPos(field())));
     }
 
     void edit(Key k) {
@@ -157,7 +163,7 @@ private:
                 if (pos_ > 0 && pos_ <= length(text)) text.erase(--pos_, 1);
                 break;
             case key::kDel:
-                if (pos_ < length(text)) text.erase(pos_, 1);
+                if (shownPos(f, pos_) < length(text)) text.erase(shownPos(f, pos_), 1);
                 break;
             case key::kIns:
                 insert_ = !insert_;
@@ -172,15 +178,17 @@ private:
         std::string& text = *f.value;
         if (f.upperCase) ch = upperCp437(ch);
         char c = static_cast<char>(ch);
-        if (pos_ < length(text) && !insert_) {
-            text[pos_] = c;
+        const int under = shownPos(f, pos_);  // the character the cursor is on
+        if (under < length(text) && !insert_) {
+            text[under] = c;
+            pos_ = under;
         } else if (length(text) < f.width) {
             text.insert(text.begin() + pos_, c);
         } else {
             platform::beep();  // the field is full
             return;
         }
-        pos_ = std::min(pos_ + 1, std::max(0, f.width - 1));
+        pos_ = std::min(pos_ + 1, lastPos(f));
     }
 
     std::vector<Field>& fields_;

@@ -46,6 +46,7 @@ public:
     }
     void resume() override { suspended_ = false; }
     void writePlain(std::string_view cp437Text, uint8_t) override { plain_ += cp437Text; }
+    void clearPlain() override { plain_.clear(); }
     void bell() override { ++bells_; }
     bool enableMouse(bool on) override { return on && mouseReported_; }
     void mousePosition(int& row, int& col) const override {
@@ -57,6 +58,7 @@ public:
     int bells() const { return bells_; }
     int suspends() const { return suspends_; }
     bool suspended() const { return suspended_; }
+    // What the plain terminal shows since it was last cleared.
     const std::string& plainOutput() const { return plain_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/keys.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/clock.h"
@@ -41,19 +42,31 @@ Key translate(Key k) {
     return key::kNone;
 }
 
+int remainingMs(int64_t deadline) {
+    return static_cast<int>(std::max<int64_t>(0, deadline - platform::monotonicMs()));
+}
+
+// Redraws the whole screen after the terminal changed size.
+void redrawAfterResize() {
+    invalidate();
+    present();
+}
+
 // One key from the backend after translation; kNone when none came in time.
+// A mouse event the mode drops does not end the wait: the rest of the time
+// is waited for the next key.
 Key fetch(int timeoutMs) {
-    for (;;) {
-        Key k = backend().readKey(timeoutMs);
+    const int64_t deadline = platform::monotonicMs() + timeoutMs;
+    for (int wait = timeoutMs;;) {
+        Key k = backend().readKey(wait);
         if (k == key::kNone) return k;
         if (k == key::kResize) {
-            invalidate();
-            present();
+            redrawAfterResize();
             return k;
         }
         k = translate(k);
         if (k != key::kNone) return k;
-        if (timeoutMs >= 0) return key::kNone;
+        if (timeoutMs >= 0) wait = remainingMs(deadline);
     }
 }
 
@@ -73,12 +86,26 @@ Key readKeyTimeout(int timeoutMs) {
     return fetch(timeoutMs);
 }
 
+Key waitForKey() { return waitForKeyTimeout(-1); }
+
+Key waitForKeyTimeout(int timeoutMs) {
+    const int64_t deadline = platform::monotonicMs() + timeoutMs;
+    for (int wait = timeoutMs;;) {
+        const Key k = readKeyTimeout(wait);
+        if (k != key::kResize) return k;
+        if (timeoutMs >= 0) wait = remainingMs(deadline);
+    }
+}
+
 std::optional<Key> peekKey() {
     if (state.waiting.empty()) {
         int64_t now = platform::monotonicMs();
         if (now - state.lastPollMs < backend().pollIntervalMs()) return std::nullopt;
         state.lastPollMs = now;
+        // A resize is redrawn here and not kept: parked in front of the
+        // waiting keys it would hide an Esc typed after it from the loop.
         Key k = fetch(0);
+        while (k == key::kResize) k = fetch(0);
         if (k == key::kNone) return std::nullopt;
         state.waiting.push_back(k);
     }

@@ -44,6 +44,10 @@ constexpr Key kWheelUp = 0x202;
 constexpr Key kWheelDown = 0x203;
 // The terminal changed size; the screen has been redrawn.
 constexpr Key kResize = 0x300;
+// Alt and a character typed together (ESC and the character): one key of its
+// own, kAltBase plus the character's code.
+constexpr Key kAltBase = 0x400;
+constexpr Key alt(char ch) { return kAltBase + static_cast<unsigned char>(ch); }
 }  // namespace key
 
 // Ctrl-Enter accepts a form; F10 does the same for terminals that cannot
@@ -57,6 +61,11 @@ inline bool isCharacter(Key k) { return k >= 32 && k <= 255 && k != 127; }
 Key readKey();
 // Reads one key or gives kNone after timeoutMs.
 Key readKeyTimeout(int timeoutMs);
+// "Press any key": the next key that is not a resize (a resize redraws the
+// screen and goes on waiting).
+Key waitForKey();
+// The same, giving kNone once timeoutMs have passed, resizes or not.
+Key waitForKeyTimeout(int timeoutMs);
 // Looks at the first waiting key without taking it. Cheap enough for a loop
 // to call once per line: the terminal is polled at most every few ms.
 std::optional<Key> peekKey();

@@ -49,7 +49,7 @@ Found find(int tag) {
 }
 
 std::string_view textOf(const MenuItem& item) {
-    return item.text ? std::string_view(*item.text) : std::string_view();
+    return item.text;
 }
 
 // The hot key's letter in the text: the same case first, so that "Use EMS"
@@ -336,10 +336,10 @@ int currentTag() {
     return item ? item->tag : 0;
 }
 
-std::string* currentText() {
-    if (levels.empty()) return nullptr;
+std::string currentText() {
+    if (levels.empty()) return {};
     MenuItem* item = currentItem(*levels.back());
-    return item ? item->text : nullptr;
+    return item ? item->text : std::string();
 }
 
 void registerMenuTree(Menu& root) {
@@ -357,6 +357,13 @@ MenuItem* findItem(int tag) {
 
 void setChoosable(int tag, bool choosable) {
     if (MenuItem* item = findItem(tag)) item->choosable = choosable;
+}
+
+void setItemText(int tag, std::string_view text) {
+    MenuItem* item = findItem(tag);
+    if (!item) return;
+    item->text = text;
+    markRedraw(tag);
 }
 
 void markRedraw(int tag) {

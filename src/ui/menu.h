@@ -1,12 +1,13 @@
 // The pull-down menu engine: a horizontal bar with vertical pull-downs, or a
-// vertical menu on its own. Items hold their text by reference, so their
-// owner can rewrite it in place; the engine exposes the current item so that
-// one function can serve several items.
+// vertical menu on its own. Items own their text; setItemText rewrites it
+// (and the screen) by tag. The engine exposes the current item so that one
+// function can serve several items.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/window.h"
@@ -25,7 +26,7 @@ struct Menu;
 struct MenuItem {
     int row = 0;  // inside the menu window
     int col = 0;
-    std::string* text = nullptr;  // owned by the caller, read at every draw
+    std::string text;
     char hotKey = 0;              // its first occurrence in the text is highlighted
     int tag = 0;
     std::function<void()> action;  // item function, runs modally
@@ -68,7 +69,7 @@ void leaveMenu();
 // The current item of the innermost running menu (inside an open pull-down,
 // the pull-down's); 0 and nullptr when no menu runs.
 int currentTag();
-std::string* currentText();
+std::string currentText();
 
 // Menus the program keeps (besides the running ones), for findItem.
 void registerMenuTree(Menu& root);
@@ -76,6 +77,8 @@ void unregisterMenuTree(Menu& root);
 // Searches the running and registered trees; nullptr when no item has the tag.
 MenuItem* findItem(int tag);
 void setChoosable(int tag, bool choosable);
+// Gives the item a new text and draws it (markRedraw).
+void setItemText(int tag, std::string_view text);
 // Draws the item again with its current text, at once if its window is
 // open (otherwise it is drawn when its menu opens).
 void markRedraw(int tag);

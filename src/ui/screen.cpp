@@ -256,6 +256,10 @@ void writePlain(std::string_view cp437Text, uint8_t attr) {
     if (state.backend) state.backend->writePlain(cp437Text, attr);
 }
 
+void clearPlain() {
+    if (state.backend) state.backend->clearPlain();
+}
+
 void resetScreen() {
     state = ScreenState{};
     blankAll(state.background, Cell{});

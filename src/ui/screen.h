@@ -84,6 +84,8 @@ void suspendScreen();
 void resumeScreen();
 // Text on the plain terminal while the screen is suspended.
 void writePlain(std::string_view cp437Text, uint8_t attr = kAttrNormal);
+// Clears the plain terminal while the screen is suspended.
+void clearPlain();
 
 // Forgets all layers and the background: a fresh screen for the next test.
 void resetScreen();

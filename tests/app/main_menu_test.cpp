@@ -11,16 +11,12 @@
 
 namespace {
 
+using app::MenuTag;
+
 class MainMenuTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        settings::resetStatusTexts();
-        app::resetMainMenu();
-    }
-    void TearDown() override {
-        app::resetMainMenu();
-        CoreTest::TearDown();
     }
     std::string helpLine() { return textAt(ui::kHelpRow, 0, 80); }
     static std::string padded(std::string text, std::size_t width = 80) {
@@ -30,37 +26,37 @@ protected:
 };
 
 TEST_F(MainMenuTest, EveryTagHasItsHelpText) {
-    const std::pair<int, const char*> table[] = {
-        {10, "Main Menu - Info & Dosshell"},
-        {11, "Information ABOUT VARO 1.40"},
-        {12, "Shell to DOS"},
-        {20, "Setup and Save your system parameters"},
-        {30, "Specify paramters & generate request messages"},
-        {31, "Filelists to VIEW & REQUEST files"},
-        {32, "Filelists to compare for NEW files"},
-        {33, "Enter parameters from system to request from"},
-        {34, "List of MAGIC-Filenames to request"},
-        {35, "Clears the File-request buffer"},
-        {36, "Generate the file-request message"},
-        {40, "Edit menu"},
-        {41, "Edit request buffer"},
-        {42, "Edit request messages in netmail directory"},
-        {50, "Status flags of the request message (HOLD,CRASH etc)"},
-        {51, "Sets the 'CRASH' bit of the message"},
-        {52, "Sets the 'DIRECT' bit of the message"},
-        {53, "Sets the 'HOLD' bit of the message"},
-        {55, "Enable/Disable sending the thanks message"},
-        {56, "Save the status flags"},
-        {71, "Enables/Disables (point & shoot), if available, - guess what?"},
-        {72, "Enables/Disables FULL mouse support (cursor movements & keyhits)"},
-        {80, "Set display lines EGA/VGA"},
-        {81, "Set normal display mode"},
-        {82, "Set EGA display mode (43 lines)"},
-        {83, "Set VGA display mode (50 lines)"},
-        {90, "QUIT the VARO 1.40"},
+    const std::pair<MenuTag, const char*> table[] = {
+        {MenuTag::Main, "Main Menu - Info & Dosshell"},
+        {MenuTag::About, "Information ABOUT VARO 1.40"},
+        {MenuTag::Dosshell, "Shell to DOS"},
+        {MenuTag::Setup, "Setup and Save your system parameters"},
+        {MenuTag::Request, "Specify paramters & generate request messages"},
+        {MenuTag::RequestList, "Filelists to VIEW & REQUEST files"},
+        {MenuTag::Filelists, "Filelists to compare for NEW files"},
+        {MenuTag::GetFrom, "Enter parameters from system to request from"},
+        {MenuTag::Magic, "List of MAGIC-Filenames to request"},
+        {MenuTag::Clear, "Clears the File-request buffer"},
+        {MenuTag::SendMsg, "Generate the file-request message"},
+        {MenuTag::Edit, "Edit menu"},
+        {MenuTag::EditBuffer, "Edit request buffer"},
+        {MenuTag::EditMessage, "Edit request messages in netmail directory"},
+        {MenuTag::MsgStatus, "Status flags of the request message (HOLD,CRASH etc)"},
+        {MenuTag::Crash, "Sets the 'CRASH' bit of the message"},
+        {MenuTag::Direct, "Sets the 'DIRECT' bit of the message"},
+        {MenuTag::Hold, "Sets the 'HOLD' bit of the message"},
+        {MenuTag::RqMsg, "Enable/Disable sending the thanks message"},
+        {MenuTag::SaveFlags, "Save the status flags"},
+        {MenuTag::MouseOn, "Enables/Disables (point & shoot), if available, - guess what?"},
+        {MenuTag::MouseFull, "Enables/Disables FULL mouse support (cursor movements & keyhits)"},
+        {MenuTag::Video, "Set display lines EGA/VGA"},
+        {MenuTag::Lines25, "Set normal display mode"},
+        {MenuTag::Lines43, "Set EGA display mode (43 lines)"},
+        {MenuTag::Lines50, "Set VGA display mode (50 lines)"},
+        {MenuTag::Quit, "QUIT the VARO 1.40"},
     };
-    for (const auto& [tag, text] : table) EXPECT_EQ(app::helpText(tag), text) << tag;
-    EXPECT_FALSE(app::helpText(70).empty());
+    for (const auto& [tag, text] : table) EXPECT_EQ(app::helpText(tag), text) << app::tagNumber(tag);
+    EXPECT_FALSE(app::helpText(MenuTag::Mouse).empty());
 }
 
 TEST_F(MainMenuTest, RescanHelpFollowsTheMailerType) {
@@ -72,7 +68,7 @@ TEST_F(MainMenuTest, RescanHelpFollowsTheMailerType) {
     };
     for (const auto& [mailer, text] : cases) {
         settings::config().mailerType = mailer;
-        EXPECT_EQ(app::helpText(54), text) << mailer;
+        EXPECT_EQ(app::helpText(MenuTag::Rescan), text) << mailer;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/quit.h"
 #include "app/startup.h"
 #include "core_fixture.h"
+#include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
 #include "platform/clock.h"
@@ -28,12 +29,8 @@ class RequestRoadTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        settings::resetStatusTexts();
-        settings::resetSettingsFile();
-        request::resetRequestBuffer();
-        netmail::resetMessageNumbers();
-        netmail::resetRescanPending();
-        app::resetMainMenu();
+        setenv("TZ", "UTC", 1);
+        tzset();
         platform::setFixedClock(kWritten);
         settings::Config& c = settings::config();
         c.sysopName = "Demo Operator";
@@ -50,7 +47,8 @@ protected:
         unsetenv("VARO_SYS");
         app::setQuitHandler(nullptr);
         platform::setFixedClock(std::nullopt);
-        app::resetMainMenu();
+        unsetenv("TZ");
+        tzset();
         CoreTest::TearDown();
     }
     // From the splash to the Generate Request form with NODELIST picked.
@@ -71,16 +69,23 @@ TEST_F(RequestRoadTest, MagicNameBecomesMessageTwo) {
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
     EXPECT_TRUE(keys.sawText(" Request(s) succesfully generated!"));
 
-    netmail::RequestMessage expected;
-    expected.fromName = "Demo Operator";
-    expected.toName = "Joe Sysop";
-    expected.subject = "NODELIST";
-    expected.ownAddress = "2:240/5.3";
-    expected.targetAddress = "2:240/17";
-    expected.written = kWritten;
-    expected.thanksText = "Hello Joe!\r\n";
-    std::vector<uint8_t> bytes = netmail::encodeRequestMessage(expected);
-    EXPECT_EQ(dir.read("2.msg"), std::string(bytes.begin(), bytes.end()));
+    varo_test::MessageHeader h;
+    h.text(0, "Demo Operator");
+    h.text(36, "Joe Sysop");
+    h.text(72, "NODELIST");
+    h.text(144, "05 Dec 26  09:05:07");
+    h.word(166, 17);
+    h.word(168, 5);
+    h.word(172, 240);
+    h.word(174, 240);
+    h.word(176, (2026 - 1980) * 512 + 12 * 32 + 5);
+    h.word(178, 9 * 2048 + 5 * 32 + 7 / 2);
+    h.word(186, 0x0983);
+    // 9:05:07 UTC on 5 December 2026 is 0x6b13d3c3 seconds after 1970.
+    EXPECT_EQ(dir.read("2.msg"), h.bytes + varo_test::kludge("FMPT 3") +
+                                     varo_test::kludge("MSGID: 2:240/5.3 6b13d3c3") +
+                                     varo_test::kludge("Sucking done by VARO 1.40+") +
+                                     "Hello Joe!\r\n\r\n");
     EXPECT_EQ(request::requestBuffer().count(), 0);
 }
 

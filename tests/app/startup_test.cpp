@@ -21,9 +21,6 @@ class StartupTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        settings::resetStatusTexts();
-        settings::resetSettingsFile();
-        app::resetMainMenu();
         setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
         app::setQuitHandler([] { throw QuitCalled{}; });
         keys.recordScreens(true);
@@ -31,7 +28,6 @@ protected:
     void TearDown() override {
         unsetenv("VARO_SYS");
         app::setQuitHandler(nullptr);
-        app::resetMainMenu();
         CoreTest::TearDown();
     }
     void expectQuitWithClearedScreen() {

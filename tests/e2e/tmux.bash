@@ -9,13 +9,34 @@ E2E_SOCKET="varo-e2e-$$"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/varo-e2e.XXXXXX")
 trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
 
+# A sanitizer report must never pass as the program's own end (its exit code
+# is always 1, the sanitizers' default too): in a sanitizer build they end
+# with this code and write their report where wait_exit looks.
+E2E_SANITIZER_EXIT=86
+E2E_SANITIZER_LOG="$E2E_DIR/sanitizer"
+sanitizer_options() {
+    local own="exitcode=$E2E_SANITIZER_EXIT:log_path=$E2E_SANITIZER_LOG"
+    echo "ASAN_OPTIONS='${ASAN_OPTIONS:+$ASAN_OPTIONS:}$own'" \
+         "UBSAN_OPTIONS='${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}$own:print_stacktrace=1'"
+}
+
 # start_varo <binary> [env assignments...]: runs it in an 80x25 pane; the
 # exit code lands in $E2E_DIR/exit when it ends.
 start_varo() {
     local binary=$1
     shift
     tmux -L "$E2E_SOCKET" new-session -d -x 80 -y 25 \
-        "env TERM=xterm-256color $* '$binary'; echo \$? > '$E2E_DIR/exit'; sleep 600"
+        "env TERM=xterm-256color $(sanitizer_options) $* '$binary'; echo \$? > '$E2E_DIR/exit'; sleep 600"
+}
+
+# Fails the test when a sanitizer reported anything.
+check_sanitizers() {
+    local code=${1:-}
+    if compgen -G "$E2E_SANITIZER_LOG*" >/dev/null || [ "$code" = "$E2E_SANITIZER_EXIT" ]; then
+        echo "a sanitizer reported an error (exit code $code):"
+        cat "$E2E_SANITIZER_LOG"* 2>/dev/null || true
+        exit 1
+    fi
 }
 
 keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; sleep 0.3; }
@@ -36,7 +57,11 @@ wait_for() {
 # wait_exit: waits for the program to end and prints its exit code.
 wait_exit() {
     for _ in $(seq 300); do
-        [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
+        if [ -s "$E2E_DIR/exit" ]; then
+            check_sanitizers "$(cat "$E2E_DIR/exit")" >&2
+            cat "$E2E_DIR/exit"
+            return 0
+        fi
         sleep 0.1
     done
     echo "the program did not end"

@@ -10,8 +10,7 @@
 
 #include "core_request_fixture.h"
 #include "netmail/request_writer.h"
-#include "request/node_address.h"
-#include "request/request_buffer.h"
+#include "fido/node_address.h"
 #include "settings/config.h"
 
 namespace {
@@ -99,17 +98,13 @@ TEST_P(CrashmailTest, ParsesTheRequestAndQueuesItInTheFlavourOfItsAttributes) {
     config.sysopName = "Point Operator";
     config.ownAddress = c.ownAddress;
     config.statusFlags = c.flags;
-    request::RequestBuffer& b = request::requestBuffer();
-    b.targetAddress = c.targetAddress;
-    b.targetSysop = "Ann Sample";
-    b.filesText = "NODELIST FILES !SECRET";
-    ASSERT_TRUE(netmail::writeRequestMessage());
-    b.filesText = "NEWFILES";
-    ASSERT_TRUE(netmail::writeRequestMessage());
+    const netmail::RequestTarget target{c.targetAddress, "Ann Sample"};
+    ASSERT_TRUE(netmail::writeRequestMessage("NODELIST FILES !SECRET", target));
+    ASSERT_TRUE(netmail::writeRequestMessage("NEWFILES", target));
     for (const auto& e : fs::directory_iterator(netmail)) {
         fs::copy_file(e.path(), tree + "/netmail/" + e.path().filename().string());
     }
-    const int zone = request::parseNodeAddress(c.ownAddress).zone;
+    const int zone = fido::parseNodeAddress(c.ownAddress).zone;
     writePrefs(c.ownAddress, zone);
 
     const std::string log = runCrashmail();

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "as_nobody.h"
 #include "core_request_fixture.h"
+#include "message_bytes.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "ui/window.h"
@@ -17,40 +19,21 @@ namespace {
 using varo_test::RequestTest;
 namespace fs = std::filesystem;
 
-// A header as the stored-message layout has it, every field placed by hand.
-struct Header {
-    std::string bytes = std::string(190, '\0');
-    void text(std::size_t offset, const std::string& value) {
-        bytes.replace(offset, value.size(), value);
-    }
-    void word(std::size_t offset, uint16_t value) {
-        bytes[offset] = static_cast<char>(value & 0xFF);
-        bytes[offset + 1] = static_cast<char>(value >> 8);
-    }
-};
-
-// A kludge line: the 0x01 byte, the text, CR LF.
-std::string kludge(const char* text) { return std::string(1, '\x01') + text + "\r\n"; }
-
-std::string asText(const std::vector<uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+using varo_test::asText;
 
 class RequestWriterTest : public RequestTest {
 protected:
     void SetUp() override {
         RequestTest::SetUp();
         settings::config().sysopName = "Point Operator";
-        request::RequestBuffer& b = request::requestBuffer();
-        b.targetAddress = "2:240/17";
-        b.targetSysop = "Ann Sample";
-        b.filesText = "NODELIST";
     }
     // Writes one message inside a window like the dialog's.
-    bool write() {
-        ui::openWindow(6, 14, 16, 64, ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x0B, 0x07, false});
-        return netmail::writeRequestMessage();
+    bool write(const std::string& subject = "NODELIST") {
+        ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+        return netmail::writeRequestMessage(subject, target);
     }
+    netmail::RequestTarget target{"2:240/17", "Ann Sample"};
+
     std::vector<std::string> netmailNames() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(netmail)) {
@@ -60,89 +43,6 @@ protected:
         return names;
     }
 };
-
-TEST_F(RequestWriterTest, SameZoneRequestFromAPointByteForByte) {
-    netmail::RequestMessage m;
-    m.fromName = "Point Operator";
-    m.toName = "Ann Sample";
-    m.subject = "NODELIST NODEDIFF";
-    m.ownAddress = "2:240/5.3";
-    m.targetAddress = "2:240/17";
-    m.written = platform::ClockTime{1991, 3, 5, 9, 5, 7, 15};
-
-    Header h;
-    h.text(0, "Point Operator");
-    h.text(36, "Ann Sample");
-    h.text(72, "NODELIST NODEDIFF");
-    h.text(144, "05 Mar 91  09:05:07");
-    h.word(166, 17);   // destination node
-    h.word(168, 5);    // origin node
-    h.word(172, 240);  // origin net
-    h.word(174, 240);  // destination net
-    h.word(176, (1991 - 1980) * 512 + 3 * 32 + 5);
-    h.word(178, 9 * 2048 + 5 * 32 + 7 / 2);
-    h.word(186, 0x0983);
-    const std::string expected = h.bytes + kludge("FMPT 3") + kludge("MSGID: 2:240/5.3 9d7dfd") +
-                                 kludge("Sucking done by VARO 1.40+") + "\r\n";
-    EXPECT_EQ(asText(netmail::encodeRequestMessage(m)), expected);
-}
-
-TEST_F(RequestWriterTest, InterzoneRequestToAPointByteForByte) {
-    netmail::RequestMessage m;
-    m.fromName = "Point Operator";
-    m.toName = "Joe Remote";
-    m.subject = "FILES !SECRET";
-    m.ownAddress = "2:240/5";
-    m.targetAddress = "1:101/202.4";
-    m.attributes = 0x0B81;
-    m.written = platform::ClockTime{2024, 11, 23, 14, 30, 59, 99};
-    m.thanksText = "Thanks, Joe!\r\n";
-
-    Header h;
-    h.text(0, "Point Operator");
-    h.text(36, "Joe Remote");
-    h.text(72, "FILES !SECRET");
-    h.text(144, "23 Nov 24  14:30:59");
-    h.word(166, 202);
-    h.word(168, 5);
-    h.word(172, 240);
-    h.word(174, 101);
-    h.word(176, (2024 - 1980) * 512 + 11 * 32 + 23);
-    h.word(178, 14 * 2048 + 30 * 32 + 59 / 2);
-    h.word(186, 0x0B81);
-    const std::string expected = h.bytes + kludge("INTL 1:101/202 2:240/5") + kludge("TOPT 4") +
-                                 kludge("MSGID: 2:240/5 ed3bd63d") +
-                                 kludge("Sucking done by VARO 1.40+") +
-                                 "Thanks, Joe!\r\n"
-                                 "\r\n";
-    EXPECT_EQ(asText(netmail::encodeRequestMessage(m)), expected);
-}
-
-TEST_F(RequestWriterTest, PointZeroWritesNoTopt) {
-    netmail::RequestMessage m;
-    m.ownAddress = "2:240/5";
-    m.targetAddress = "2:240/17.0";
-    const std::string text = asText(netmail::encodeRequestMessage(m));
-    EXPECT_EQ(text.find("TOPT"), std::string::npos);
-    EXPECT_EQ(text.find("INTL"), std::string::npos);
-}
-
-TEST_F(RequestWriterTest, LongNamesKeepTheirZeroByte) {
-    netmail::RequestMessage m;
-    m.toName = std::string(40, 'T');
-    m.fromName = std::string(36, 'F');
-    m.subject = std::string(80, 'S');
-    const std::vector<uint8_t> bytes = netmail::encodeRequestMessage(m);
-    EXPECT_EQ(asText(bytes).substr(36, 36), std::string(35, 'T') + '\0');
-    EXPECT_EQ(asText(bytes).substr(0, 36), std::string(35, 'F') + '\0');
-    EXPECT_EQ(asText(bytes).substr(72, 72), std::string(71, 'S') + '\0');
-}
-
-TEST_F(RequestWriterTest, DateTextAlwaysHas19Characters) {
-    EXPECT_EQ(netmail::messageDateText({1991, 3, 5, 14, 5, 9, 0}), "05 Mar 91  14:05:09");
-    EXPECT_EQ(netmail::messageDateText({2000, 12, 31, 0, 0, 0, 0}), "31 Dec 00  00:00:00");
-    EXPECT_EQ(netmail::messageDateText({2009, 1, 1, 23, 59, 59, 0}).size(), 19u);
-}
 
 TEST_F(RequestWriterTest, NumbersFollowTheHighestAndNeverRepeat) {
     EXPECT_EQ(netmail::nextMessageNumber(), 2) << "1.msg is the tossers' highwater mark";
@@ -166,15 +66,21 @@ TEST_F(RequestWriterTest, WritesTheNextNumberedMessage) {
     const std::string bytes = dir.read("netmail/2.msg");
     EXPECT_EQ(bytes.substr(72, 9), std::string("NODELIST\0", 9));
     EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
-    EXPECT_TRUE(request::requestBuffer().filesText.empty());
     // The progress line at row 8 of the active window, the name in red.
     EXPECT_EQ(textAt(15, 16, 24), " Writing message: 2.msg ");
     EXPECT_EQ(attrAt(15, 17), 0x07);
     EXPECT_EQ(attrAt(15, 34), 0x04);
 
-    request::requestBuffer().filesText = "FILES";
-    ASSERT_TRUE(write());
+    ASSERT_TRUE(write("FILES"));
     EXPECT_EQ(netmailNames(), (std::vector<std::string>{"2.msg", "3.msg"}));
+}
+
+TEST_F(RequestWriterTest, MsgidSerialsComeFromTheClockAndNeverRepeat) {
+    // 9:05:07 on 5 March 1991 is 0x27d35f43 seconds after 1970.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(write());
+    EXPECT_NE(dir.read("netmail/2.msg").find("MSGID: 2:240/5.3 27d35f43\r\n"), std::string::npos);
+    EXPECT_NE(dir.read("netmail/3.msg").find("MSGID: 2:240/5.3 27d35f44\r\n"), std::string::npos);
+    EXPECT_NE(dir.read("netmail/4.msg").find("MSGID: 2:240/5.3 27d35f45\r\n"), std::string::npos);
 }
 
 TEST_F(RequestWriterTest, AnExistingNameIsNeverReplaced) {
@@ -187,9 +93,8 @@ TEST_F(RequestWriterTest, AnExistingNameIsNeverReplaced) {
 }
 
 TEST_F(RequestWriterTest, Cp437BytesArriveAsTheyAre) {
-    request::requestBuffer().filesText = "M\x84RCHEN.ZIP";
-    request::requestBuffer().targetSysop = "J\x94rg M\x81ller";
-    ASSERT_TRUE(write());
+    target.sysop = "J\x94rg M\x81ller";
+    ASSERT_TRUE(write("M\x84RCHEN.ZIP"));
     const std::string bytes = dir.read("netmail/2.msg");
     EXPECT_EQ(bytes.substr(36, 12), std::string("J\x94rg M\x81ller\0", 12));
     EXPECT_EQ(bytes.substr(72, 12), std::string("M\x84RCHEN.ZIP\0", 12));
@@ -203,9 +108,13 @@ TEST_F(RequestWriterTest, MissingSettingsShowTheirErrorBoxAndWriteNothing) {
     } cases[] = {
         {[] { settings::config().netmailPath.clear(); }, "No netmailpath defined",
          "Cannot generate requests!"},
-        {[] { request::requestBuffer().targetSysop.clear(); }, "Cannot generate request file!!",
+        {[this] { target.sysop.clear(); }, "Cannot generate request file!!",
          "Check your request parameters!"},
-        {[] { request::requestBuffer().targetAddress = "   "; }, "Cannot generate request file!!",
+        {[this] { target.address = "   "; }, "Cannot generate request file!!",
+         "Check your request parameters!"},
+        {[this] { target.address = "2:240/"; }, "Cannot generate request file!!",
+         "Check your request parameters!"},
+        {[] { settings::config().ownAddress = "240/5"; }, "Cannot generate request file!!",
          "Check your request parameters!"},
         {[] { settings::config().sysopName.clear(); }, "Cannot generate request file!!",
          "Check your request parameters!"},
@@ -219,6 +128,7 @@ TEST_F(RequestWriterTest, MissingSettingsShowTheirErrorBoxAndWriteNothing) {
     dir.write("netmail/plain.txt", "not a directory");
     for (const auto& c : cases) {
         SetUp();
+        target = {"2:240/17", "Ann Sample"};
         c.spoil();
         EXPECT_TRUE(runsOutOfKeys([&] { write(); })) << c.line1;
         const std::string screen = screenText();
@@ -226,7 +136,6 @@ TEST_F(RequestWriterTest, MissingSettingsShowTheirErrorBoxAndWriteNothing) {
         EXPECT_NE(screen.find(c.line2), std::string::npos) << screen;
         EXPECT_NE(screen.find("[ ERROR ]"), std::string::npos);
         EXPECT_EQ(netmailNames(), std::vector<std::string>{"plain.txt"});
-        EXPECT_EQ(request::requestBuffer().filesText, "NODELIST") << "filesText stays";
     }
 }
 
@@ -254,12 +163,13 @@ TEST_F(RequestWriterTest, FailedWriteLeavesNoPartialMessage) {
 }
 
 TEST_F(RequestWriterTest, UnwritableDirectoryShowsTheErrorBox) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-    fs::permissions(netmail, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_TRUE(runsOutOfKeys([&] { write(); }));
-    fs::permissions(netmail, fs::perms::owner_all);
-    EXPECT_NE(screenText().find("Could not open msg!"), std::string::npos);
-    EXPECT_TRUE(netmailNames().empty());
+    varo_test::runWherePermissionsBind({dir.path(), netmail}, [&] {
+        fs::permissions(netmail, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_TRUE(runsOutOfKeys([&] { write(); }));
+        fs::permissions(netmail, fs::perms::owner_all);
+        EXPECT_NE(screenText().find("Could not open msg!"), std::string::npos);
+        EXPECT_TRUE(netmailNames().empty());
+    });
 }
 
 }  // namespace

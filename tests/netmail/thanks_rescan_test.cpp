@@ -23,20 +23,15 @@ protected:
         settings::Config& c = settings::config();
         c.sysopName = "Point Operator";
         c.ownAddress = "2:240/5";
-        request::RequestBuffer& b = request::requestBuffer();
-        b.targetAddress = "2:240/17";
-        b.targetSysop = "Ann Lee Sample";
-        b.filesText = "FILES";
         systemDir = dir.file("system");
         fs::create_directory(systemDir);
     }
-    void write() {
-        request::requestBuffer().filesText = "FILES";
-        ASSERT_TRUE(netmail::writeRequestMessage());
-    }
+    void write() { ASSERT_TRUE(netmail::writeRequestMessage("FILES", target)); }
+    std::string thanks() const { return netmail::thanksText(netmail::thanksValuesFor(target)); }
     std::string semaphore() const { return systemDir + "/fdrescan.now"; }
 
     std::string systemDir;
+    const netmail::RequestTarget target{"2:240/17", "Ann Lee Sample"};
 };
 
 TEST_F(ThanksRescanTest, NamesSplitAtTheFirstBlank) {
@@ -88,28 +83,49 @@ TEST_F(ThanksRescanTest, TemplateIsCopiedExpandedIntoEveryMessage) {
     write();
     const std::string bytes = dir.read("netmail/2.msg");
     const std::string tail =
-        "\x01Sucking done by VARO 1.40+\r\nDear Ann,\r\nthanks from 2:240/5.\n\r\n";
+        "\x01Sucking done by VARO 1.40+\r\nDear Ann,\r\nthanks from 2:240/5.\r\n\r\n";
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }
 
 TEST_F(ThanksRescanTest, TemplateNameIsFoundInAnyCase) {
     dir.write("varo.msg", "Thanks\r\n");
-    EXPECT_EQ(netmail::thanksText(), "Thanks\r\n");
+    EXPECT_EQ(thanks(), "Thanks\r\n");
 }
 
 TEST_F(ThanksRescanTest, NoThanksWhenSwitchedOffOrMissing) {
-    EXPECT_EQ(netmail::thanksText(), "") << "no template";
+    EXPECT_EQ(thanks(), "") << "no template";
     dir.write("VARO.MSG", "Thanks\r\n");
     settings::config().thanksEnabled = 0;
-    EXPECT_EQ(netmail::thanksText(), "");
+    EXPECT_EQ(thanks(), "");
+}
+
+TEST_F(ThanksRescanTest, EveryLineEndBecomesCrLfAndNulBytesAreLeftOut) {
+    const struct {
+        std::string text;
+        std::string copied;
+    } cases[] = {
+        {"one\ntwo\n", "one\r\ntwo\r\n"},
+        {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"one\rtwo\r", "one\r\ntwo\r\n"},
+        {"one\n\ntwo", "one\r\n\r\ntwo"},
+        {std::string("n\0u\0l\n", 6), "nul\r\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("VARO.MSG", c.text);
+        EXPECT_EQ(thanks(), c.copied);
+    }
 }
 
 TEST_F(ThanksRescanTest, BinaryAndVeryLongTemplateLinesAreCopiedWhole) {
-    std::string binary("\x00\x01\xFF\r\x1A", 5);
+    std::string binary("\x01\xFF\x1A", 3);
     std::string longLine = std::string(5000, 'x') + "%TOfirstNAME%" + std::string(3000, 'y');
     dir.write("VARO.MSG", binary + "\n" + longLine);
-    EXPECT_EQ(netmail::thanksText(),
-              binary + "\n" + std::string(5000, 'x') + "Ann" + std::string(3000, 'y'));
+    EXPECT_EQ(thanks(), binary + "\r\n" + std::string(5000, 'x') + "Ann" + std::string(3000, 'y'));
+}
+
+TEST_F(ThanksRescanTest, AHugeTemplateIsCutAtItsBound) {
+    dir.write("VARO.MSG", std::string(10'000'000, 'x'));
+    EXPECT_EQ(thanks().size(), 64u * 1024);
 }
 
 TEST_F(ThanksRescanTest, SemaphoreOnlyForFrontdoorExactlyWithASystemPath) {
@@ -184,25 +200,33 @@ TEST_F(ThanksRescanTest, RescanCommandNotRunWhenNotDue) {
     EXPECT_EQ(keys.suspends(), 0);
 }
 
+// The interpreter reports a command it cannot find; that is shown like a
+// failed start, with the command, and a key is waited for.
 TEST_F(ThanksRescanTest, RescanThatCannotStartIsReported) {
     settings::Config& c = settings::config();
     c.mailerType = "Binkley";
-    c.rescanCommand = "binkd -r";
-    const char* saved = getenv("COMSPEC");
-    const std::string kept = saved ? saved : "";
-    setenv("COMSPEC", "/nonexistent/interpreter", 1);
+    c.rescanCommand = "varo-no-such-rescan -r";
     keys.pushKey(' ');
     netmail::runRescanCommand();
-    if (saved) {
-        setenv("COMSPEC", kept.c_str(), 1);
-    } else {
-        unsetenv("COMSPEC");
-    }
-    EXPECT_EQ(keys.plainOutput(), "can't find binkd -r\n");
+    EXPECT_EQ(keys.plainOutput(), "can't find varo-no-such-rescan -r\n");
     EXPECT_EQ(keys.bells(), 1);
     EXPECT_EQ(keys.pendingKeys(), 0u) << "waits for a key";
     EXPECT_FALSE(keys.suspended());
     EXPECT_FALSE(netmail::rescanPending());
+}
+
+TEST_F(ThanksRescanTest, RescanCommandStartingWithADashRuns) {
+    dir.write("-rescan", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/ran\"\n");
+    fs::permissions(dir.file("-rescan"), fs::perms::owner_all);
+    settings::Config& c = settings::config();
+    c.mailerType = "Binkley";
+    c.rescanCommand = "-rescan now";
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+    netmail::runRescanCommand();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(dir.read("ran"), "now\n");
+    EXPECT_EQ(keys.plainOutput(), "");
 }
 
 }  // namespace

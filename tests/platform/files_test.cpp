@@ -1,13 +1,20 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
+#include "as_nobody.h"
 #include "platform/directory.h"
+#include "platform/faults.h"
+#include "platform/temp_files.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -127,15 +134,88 @@ TEST(BinaryFile, MixedReadWriteSeekTruncate) {
 }
 
 TEST(BinaryFile, CloseReportsAFailedWrite) {
+    ScratchDir dir;
     platform::BinaryFile file;
-    ASSERT_TRUE(file.open("/dev/full", platform::OpenMode::Update));
-    file.write("x");  // buffered; the failure shows at the flush
-    EXPECT_FALSE(file.close());
+    // A file-size limit of 0 makes the flush at the close fail, as a full disk would.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(file.open(dir / "f", platform::OpenMode::Create));
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+    const bool buffered = file.write("x");  // the failure shows at the flush
+    const bool closed = file.close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_TRUE(buffered);
+    EXPECT_FALSE(closed);
 
-    ASSERT_TRUE(file.open("/dev/full", platform::OpenMode::Update));
-    EXPECT_FALSE(file.write(std::string(1 << 20, 'x')));
+    platform::resetFaults();
+    ASSERT_TRUE(file.open(dir / "f", platform::OpenMode::Create));
+    platform::planFault({.op = platform::FileOp::Write, .nth = 2, .error = ENOSPC});
+    EXPECT_TRUE(file.write("a"));
+    EXPECT_FALSE(file.write("b"));
+    EXPECT_EQ(errno, ENOSPC);
     EXPECT_TRUE(file.failed());
     EXPECT_FALSE(file.close());
+    platform::resetFaults();
+}
+
+TEST(BinaryFile, OnlyPlainFilesOpenAndNothingWaits) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::makeDirectory(dir / "directory"));
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero-link").c_str()), 0);
+    alarm(20);  // an open that waits for a writer ends the test program
+    for (const std::string& path :
+         {dir / "fifo", dir / "directory", dir / "zero-link", std::string("/dev/null")}) {
+        for (platform::OpenMode mode :
+             {platform::OpenMode::Read, platform::OpenMode::Update, platform::OpenMode::Create}) {
+            platform::BinaryFile file;
+            EXPECT_FALSE(file.open(path, mode)) << path << " mode " << static_cast<int>(mode);
+        }
+    }
+    alarm(0);
+    struct stat info {};
+    ASSERT_EQ(lstat((dir / "fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(platform::readFile(dir / "fifo", bytes));
+}
+
+TEST(BinaryFile, RecreateReplacesWhateverHasTheNameAndFollowsNoLink) {
+    ScratchDir dir;
+    writeText(dir / "target", "keep");
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(link((dir / "target").c_str(), (dir / "hard").c_str()), 0);
+    for (const std::string& name : {"link", "hard", "new"}) {
+        platform::BinaryFile file;
+        ASSERT_TRUE(file.open(dir / name, platform::OpenMode::Recreate)) << name;
+        EXPECT_TRUE(file.write("fresh"));
+        EXPECT_TRUE(file.close());
+        struct stat info {};
+        ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(info.st_nlink, 1u) << name;
+        EXPECT_EQ(readText(dir / name), "fresh");
+    }
+    EXPECT_EQ(readText(dir / "target"), "keep");
+}
+
+TEST(BinaryFile, ReadLineHasABound) {
+    ScratchDir dir;
+    writeText(dir / "endless", std::string(platform::kMaxLineBytes * 2 + 5, 'x'));
+    EXPECT_EQ(pieceSizes(dir / "endless", platform::kMaxLineBytes),
+              (std::vector<std::size_t>{platform::kMaxLineBytes, platform::kMaxLineBytes, 5}));
+    platform::BinaryFile file;
+    ASSERT_TRUE(file.open(dir / "endless", platform::OpenMode::Read));
+    std::string line;
+    ASSERT_TRUE(file.readLine(line));
+    EXPECT_EQ(line.size(), platform::kMaxLineBytes);
 }
 
 TEST(BinaryFile, MoveHandsTheOpenFileOver) {
@@ -209,13 +289,38 @@ TEST(Files, ReplaceFileFailureLeavesTheOldFile) {
     EXPECT_TRUE(platform::isDirectory(dir / "VARO.SYS"));
     EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);
 
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    ASSERT_TRUE(platform::makeDirectory(dir / "ro"));
-    writeText(dir / "ro/VARO.SYS", "old");
-    ASSERT_EQ(chmod((dir / "ro").c_str(), 0500), 0);
-    EXPECT_FALSE(platform::replaceFile(dir / "ro/VARO.SYS", {'x'}));
-    EXPECT_EQ(readText(dir / "ro/VARO.SYS"), "old");
-    chmod((dir / "ro").c_str(), 0700);
+    varo_test::runWherePermissionsBind({dir.path()}, [&] {
+        ASSERT_TRUE(platform::makeDirectory(dir / "ro"));
+        writeText(dir / "ro/VARO.SYS", "old");
+        ASSERT_EQ(chmod((dir / "ro").c_str(), 0500), 0);
+        EXPECT_FALSE(platform::replaceFile(dir / "ro/VARO.SYS", {'x'}));
+        EXPECT_EQ(readText(dir / "ro/VARO.SYS"), "old");
+        chmod((dir / "ro").c_str(), 0700);
+    });
+}
+
+// Every step of a replacement failing in turn, each way a disk can fail:
+// the old file stays whole and no new file is left beside it.
+TEST(Files, ReplaceFileSurvivesAFaultAtEveryStep) {
+    ScratchDir dir;
+    const std::string path = dir / "VARO.SYS";
+    writeText(path, "old");
+    platform::resetFaults();
+    ASSERT_TRUE(platform::replaceFile(path, {'n', 'e', 'w'}));
+    const int calls = platform::faultCallCount();
+    EXPECT_EQ(calls, 3) << "create, write, rename";
+    for (int error : {ENOSPC, EACCES, EIO, EXDEV}) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            writeText(path, "old");
+            platform::resetFaults();
+            platform::planFault({.nth = nth, .error = error});
+            EXPECT_FALSE(platform::replaceFile(path, {'n', 'e', 'w'})) << nth << " " << error;
+            EXPECT_EQ(readText(path), "old") << nth << " " << error;
+            EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u) << nth << " " << error;
+            EXPECT_EQ(platform::tempFilesInProgress(), 0);
+        }
+    }
+    platform::resetFaults();
 }
 
 TEST(Files, DosStampIsLocalModificationTime) {

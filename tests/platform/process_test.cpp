@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "as_nobody.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -74,16 +76,18 @@ TEST(Process, ExitCodesAndStartFailures) {
 }
 
 TEST(Process, ADirectoryOnPathWeMayNotEnterStillMeansNotFound) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     ScratchDir dir;
-    ASSERT_TRUE(platform::makeDirectory(dir / "closed"));
-    chmod((dir / "closed").c_str(), 0);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", ((dir / "closed") + ":/usr/bin:/bin").c_str(), 1);
-    EXPECT_EQ(platform::runProgram({"varo-no-such-unpacker"}).status,
-              platform::RunStatus::NotFound);
-    EXPECT_EQ(platform::runProgram({"sh", "-c", "exit 4"}).exitCode, 4);
-    setenv("PATH", saved.c_str(), 1);
+    varo_test::runWherePermissionsBind({dir.path()}, [&] {
+        ASSERT_TRUE(platform::makeDirectory(dir / "closed"));
+        chmod((dir / "closed").c_str(), 0);
+        const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "closed") + ":/usr/bin:/bin").c_str(), 1);
+        EXPECT_EQ(platform::runProgram({"varo-no-such-unpacker"}).status,
+                  platform::RunStatus::NotFound);
+        EXPECT_EQ(platform::runProgram({"sh", "-c", "exit 4"}).exitCode, 4);
+        setenv("PATH", saved.c_str(), 1);
+        chmod((dir / "closed").c_str(), 0700);
+    });
 }
 
 TEST(Process, CtrlCOnTheTerminalReachesOnlyTheChild) {
@@ -111,6 +115,53 @@ TEST(Process, Interpreter) {
     auto shell = platform::runInteractiveShell();
     EXPECT_EQ(shell.status, platform::RunStatus::Ok);
     EXPECT_EQ(shell.exitCode, 1);
+}
+
+TEST(Process, InterpreterThatDoesNotExistIsPassedOver) {
+    InterpreterVariables vars;
+    ScratchDir dir;
+    const std::string comspec = dir / "command.com";
+    setenv("COMSPEC", comspec.c_str(), 1);
+    setenv("SHELL", "varo-no-such-shell", 1);
+    EXPECT_EQ(platform::interpreterPath(), "/bin/sh");
+    setenv("SHELL", "bash", 1);
+    EXPECT_EQ(platform::interpreterPath(), "bash");  // found along PATH
+    writeText(comspec, "#!/bin/sh\n");
+    chmod(comspec.c_str(), 0644);
+    EXPECT_EQ(platform::interpreterPath(), "bash") << "not a program we may run";
+    chmod(comspec.c_str(), 0755);
+    EXPECT_EQ(platform::interpreterPath(), comspec);
+}
+
+// The interpreter ends its options before the command, so a command that
+// starts with '-' runs; one that it cannot find or run is a failed start.
+TEST(Process, CommandsThroughTheInterpreter) {
+    InterpreterVariables vars;
+    ScratchDir dir;
+    writeText(dir / "-rescan", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/ran\"\n");
+    chmod((dir / "-rescan").c_str(), 0755);
+    writeText(dir / "plain", "not a program");
+    chmod((dir / "plain").c_str(), 0644);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + savedPath).c_str(), 1);
+    for (const char* interpreter : {"/bin/sh", "/bin/bash"}) {
+        setenv("COMSPEC", interpreter, 1);
+        std::remove((dir / "ran").c_str());
+        const auto dashed = platform::runCommand("-rescan now");
+        EXPECT_EQ(dashed.status, platform::RunStatus::Ok) << interpreter;
+        EXPECT_EQ(readText(dir / "ran"), "now\n") << interpreter;
+
+        const auto missing = platform::runCommand("varo-no-such-rescan -r");
+        EXPECT_EQ(missing.status, platform::RunStatus::NotFound) << interpreter;
+        EXPECT_EQ(missing.error, ENOENT);
+        EXPECT_EQ(missing.program, "varo-no-such-rescan -r");
+
+        const auto refused = platform::runCommand(dir / "plain");
+        EXPECT_EQ(refused.status, platform::RunStatus::OtherError) << interpreter;
+        EXPECT_EQ(refused.error, EACCES);
+        EXPECT_EQ(refused.program, dir / "plain");
+    }
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 
+#include "platform/process.h"
+#include "platform/temp_files.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -134,6 +138,105 @@ TEST(RunDirectory, ExitSignalsRunTheCallbackAndRemoveIt) {
         EXPECT_FALSE(path.empty());
         EXPECT_FALSE(pathExists(path));
         unlink((temp / "restored").c_str());
+    }
+}
+
+// A child that has installed the handlers, made its run directory and a
+// temporary file in progress, and then does `then`; returns its wait status.
+template <typename Then>
+int afterHandlers(const ScratchDir& temp, Then then) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        const std::string path = platform::runDirectory();
+        writeText(temp / "run-path", path);
+        writeText(temp / "in-progress", "half");
+        static platform::TempFileGuard guard(temp / "in-progress");
+        platform::installExitHandlers([&] { writeText(temp / "restored", "yes"); }, 1);
+        if (write(ready[1], "r", 1) != 1) _exit(98);
+        then();
+        _exit(97);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!started) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+void expectCleanedUp(const ScratchDir& temp, const std::string& how) {
+    EXPECT_EQ(readText(temp / "restored"), "yes") << how;
+    EXPECT_FALSE(pathExists(temp / "in-progress")) << how;
+    const std::string path = readText(temp / "run-path");
+    EXPECT_FALSE(path.empty()) << how;
+    EXPECT_FALSE(pathExists(path)) << how;
+    unlink((temp / "restored").c_str());
+}
+
+TEST(RunDirectory, CrashSignalsCleanUpAndThenEndAsTheyWould) {
+    TempVariables vars;
+    ScratchDir temp;
+    setenv("TEMP", temp.path().c_str(), 1);
+    struct Case {
+        const char* how;
+        void (*crash)();
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGQUIT", [] { raise(SIGQUIT); }, SIGQUIT},
+        {"abort", [] { std::abort(); }, SIGABRT},
+        {"terminate", [] { std::terminate(); }, SIGABRT},
+    };
+    for (const Case& c : cases) {
+        const int status = afterHandlers(temp, [&] {
+            rlimit none{0, 0};  // no core files from these
+            setrlimit(RLIMIT_CORE, &none);
+            c.crash();
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.how << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.how;
+        expectCleanedUp(temp, c.how);
+    }
+}
+
+TEST(RunDirectory, TerminationEndsTheRunningChildFirst) {
+    TempVariables vars;
+    ScratchDir temp;
+    setenv("TEMP", temp.path().c_str(), 1);
+    // One child leaves when told; the other ignores SIGTERM, as an
+    // interactive shell does, and is killed after the grace time.
+    for (const char* child :
+         {"trap 'echo passed > \"$0\"; exit 0' TERM; while :; do sleep 0.05; done",
+          "trap '' TERM; echo $$ > \"$0\"; while :; do sleep 0.05; done"}) {
+        unlink((temp / "child").c_str());
+        const int status = afterHandlers(temp, [&] {
+            const pid_t parent = getpid();
+            if (fork() == 0) {
+                // The terminating signal, once the child is surely running.
+                for (int i = 0; i < 500 && !pathExists(temp / "started"); ++i) usleep(10'000);
+                usleep(100'000);
+                kill(parent, SIGTERM);
+                _exit(0);
+            }
+            platform::runProgram({"sh", "-c",
+                                  std::string("touch '") + (temp / "started") + "'; " + child,
+                                  temp / "child"});
+        });
+        unlink((temp / "started").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << child;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << child;
+        expectCleanedUp(temp, child);
+        const std::string written = readText(temp / "child");
+        if (written == "passed\n") continue;
+        // The stubborn one: it must be gone, not left on the terminal.
+        const pid_t stubborn = std::atoi(written.c_str());
+        ASSERT_GT(stubborn, 0) << written;
+        EXPECT_NE(kill(stubborn, 0), 0) << "the child still runs";
     }
 }
 

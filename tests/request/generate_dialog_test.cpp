@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "app/menu_tags.h"
 #include "core_request_fixture.h"
+#include "numbered_names.h"
 #include "netmail/thanks_rescan.h"
 #include "platform/speaker.h"
 #include "request/request_buffer.h"
@@ -17,58 +19,8 @@ using varo_test::RequestTest;
 namespace key = ui::key;
 namespace fs = std::filesystem;
 
-constexpr int kTagSendMsg = 36;
-constexpr int kTagEditBuffer = 41;
-
-std::vector<std::string> names(int count, int length) {
-    std::vector<std::string> result;
-    for (int i = 0; i < count; ++i) {
-        std::string name = "N" + std::to_string(i);
-        result.push_back(name + std::string(length - name.size(), 'X'));
-    }
-    return result;
-}
-
-TEST(PackSubjects, FillsSubjectsBelowSeventyCharacters) {
-    const struct {
-        const char* what;
-        std::vector<std::string> names;
-        std::string password;
-        std::string pending;
-        std::vector<std::size_t> lengths;
-    } cases[] = {
-        {"three names, one subject", names(3, 12), "", "", {38}},
-        {"a password: three to a subject", names(4, 12), " !ABCDEFGH", "", {68, 22}},
-        {"forty names: eight messages", names(40, 12), "", "", {64, 64, 64, 64, 64, 64, 64, 64}},
-        {"typed text alone, no password", {}, " !ABCDEFGH", "  FILES NODELIST ", {14}},
-        {"nothing", {}, "", "", {}},
-    };
-    for (const auto& c : cases) {
-        const std::vector<std::string> subjects =
-            request::packSubjects(c.pending, c.names, c.password);
-        std::vector<std::size_t> lengths;
-        for (const std::string& s : subjects) lengths.push_back(s.size());
-        EXPECT_EQ(lengths, c.lengths) << c.what;
-    }
-}
-
-TEST(PackSubjects, KeepsOrderAndAppendsThePasswordToEveryName) {
-    EXPECT_EQ(request::packSubjects("", {"A.ZIP", "B.ZIP", "C.ZIP"}, " !PW"),
-              std::vector<std::string>{"A.ZIP !PW B.ZIP !PW C.ZIP !PW"});
-    const std::vector<std::string> forty = names(40, 12);
-    std::string joined;
-    for (const std::string& s : request::packSubjects("", forty, "")) joined += s + " ";
-    std::string expected;
-    for (const std::string& n : forty) expected += n + " ";
-    EXPECT_EQ(joined, expected);
-    EXPECT_EQ(request::packSubjects("FILES", {"MORE"}, ""), std::vector<std::string>{"FILES MORE"});
-}
-
-TEST(PackSubjects, ANameThatNeverFitsStillGetsItsOwnSubject) {
-    const std::string password = " !" + std::string(60, 'P');
-    EXPECT_EQ(request::packSubjects("", {"A", "B"}, password),
-              (std::vector<std::string>{"A" + password, "B" + password}));
-}
+constexpr int kTagSendMsg = app::tagNumber(app::MenuTag::SendMsg);
+constexpr int kTagEditBuffer = app::tagNumber(app::MenuTag::EditBuffer);
 
 TEST(TransferTime, ShowsMinutesAndSeconds) {
     const struct {
@@ -198,7 +150,7 @@ TEST_F(GenerateDialogTest, FortyNamesMakeEightMessagesAndOneRescan) {
     settings::Config& c = settings::config();
     c.mailerType = "Binkley";
     c.rescanCommand = "echo run >> '" + dir.file("runs") + "'";
-    hold(names(40, 12));
+    hold(varo_test::numberedNames(40, 12));
     keys.type("ny ");
     EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Generated);
     EXPECT_EQ(messages().size(), 8u);
@@ -219,21 +171,25 @@ TEST_F(GenerateDialogTest, SuccessLineThenClearedBuffer) {
     EXPECT_NE(screenText().find("Requestbuffer cleared!"), std::string::npos);
 }
 
-TEST_F(GenerateDialogTest, AFailedBatchStopsAndKeepsTheBuffer) {
+TEST_F(GenerateDialogTest, AFailedBatchKeepsWhatWasNotWrittenAndStillRescans) {
     settings::Config& c = settings::config();
     c.mailerType = "Binkley";
     c.rescanCommand = "echo run >> '" + dir.file("runs") + "'";
-    hold(names(10, 12));
+    const std::vector<std::string> names = varo_test::numberedNames(10, 12);
+    hold(names);
     // The second message's temporary name is taken by a directory.
     fs::create_directory(netmail + "/.varo-3.tmp");
-    keys.type("ny ");  // the last key closes the error box
+    keys.recordScreens(true);
+    keys.type("ny  ");  // the last keys close the error box and the count
     EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Neither);
     EXPECT_EQ(keys.pendingKeys(), 0u) << "no \"Requestbuffer cleared!\" box follows";
+    EXPECT_TRUE(keys.sawText("1 of 2 request messages were written."));
     EXPECT_EQ(messages(), std::vector<std::string>{"2.msg"}) << "the first message stays";
-    EXPECT_EQ(request::requestBuffer().count(), 10);
+    // Five names of twelve characters fill a subject: the other five stay.
+    EXPECT_EQ(request::requestBuffer().entries,
+              std::vector<std::string>(names.begin() + 5, names.end()));
     EXPECT_EQ(request::requestBuffer().targetSysop, "Ann Sample");
-    EXPECT_TRUE(request::requestBuffer().filesText.empty());
-    EXPECT_FALSE(fs::exists(dir.file("runs"))) << "no rescan after a failed run";
+    EXPECT_EQ(dir.read("runs"), "run\n") << "the mailer hears of the message written";
 }
 
 TEST_F(GenerateDialogTest, SendMsgAsksForFilesAndSendsThemWithoutPassword) {

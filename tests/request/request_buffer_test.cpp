@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core_request_fixture.h"
+#include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "platform/speaker.h"
 #include "settings/config.h"
@@ -91,15 +92,22 @@ TEST_F(RequestBufferTest, MagicNodelistEndsAsAMessage) {
     EXPECT_TRUE(contains("Requestbuffer cleared!"));
     EXPECT_TRUE(contains(" Request(s) succesfully generated!"));
 
-    netmail::RequestMessage expected;
-    expected.fromName = settings::kBuiltInSysopName;
-    expected.toName = "Ann Sample";
-    expected.subject = "NODELIST";
-    expected.ownAddress = settings::kBuiltInAddress;
-    expected.targetAddress = "2:240/17";
-    expected.written = kClock;
-    const std::vector<uint8_t> bytes = netmail::encodeRequestMessage(expected);
-    EXPECT_EQ(dir.read("netmail/2.msg"), std::string(bytes.begin(), bytes.end()));
+    varo_test::MessageHeader h;
+    h.text(0, "Point Operator");
+    h.text(36, "Ann Sample");
+    h.text(72, "NODELIST");
+    h.text(144, "05 Mar 91  09:05:07");
+    h.word(166, 17);
+    h.word(168, 5);
+    h.word(172, 240);
+    h.word(174, 240);
+    h.word(176, (1991 - 1980) * 512 + 3 * 32 + 5);
+    h.word(178, 9 * 2048 + 5 * 32 + 7 / 2);
+    h.word(186, 0x0983);
+    EXPECT_EQ(dir.read("netmail/2.msg"), h.bytes + varo_test::kludge("FMPT 3") +
+                                             varo_test::kludge("MSGID: 2:240/5.3 27d35f43") +
+                                             varo_test::kludge("Sucking done by VARO 1.40+") +
+                                             "\r\n");
     EXPECT_EQ(request::requestBuffer().count(), 0);
 }
 

@@ -52,6 +52,7 @@ void expectSameSettings(const Config& a, const Config& b) {
     EXPECT_EQ(a.useEms, b.useEms);
     EXPECT_EQ(a.swapPath, b.swapPath);
     EXPECT_EQ(a.rescanCommand, b.rescanCommand);
+    EXPECT_EQ(a.outboundPath, b.outboundPath);
 }
 
 Config roundTrip(const Config& written) {
@@ -83,7 +84,7 @@ TEST(SettingsCodec, EveryFieldRoundTripsAtFullCapacity) {
     full.systemPath = "/" + textOf(50, 'b');
     full.userlistPath = "/" + textOf(50, 'c');
     full.baudRate = 19200;
-    full.statusFlags = 0x0F83;
+    full.statusFlags = 0x0D83;  // every flag the operator sets but Hold, which Crash excludes
     full.rescanEnabled = 0;
     full.thanksEnabled = 0;
     full.reservedBytes = {1, 0xFF, 0, 7};
@@ -99,9 +100,19 @@ TEST(SettingsCodec, EveryFieldRoundTripsAtFullCapacity) {
     full.useEms = 1;
     full.swapPath = "/sw";  // the room Frontdoor leaves
     full.rescanCommand = textOf(42, '0');
+    full.outboundPath = "/" + textOf(98, 'o');
     const Bytes image = settings::encodeSettings(full);
     EXPECT_EQ(image.size(), 1500u);
     expectSameSettings(roundTrip(full), full);
+}
+
+TEST(SettingsCodec, TheOutboundIsALineAt1400) {
+    Config written = defaults();
+    written.outboundPath = "/var/spool/ftn/outb";
+    Bytes expected = settings::encodeSettings(defaults());
+    put(expected, 1400, "/var/spool/ftn/outb\n");
+    EXPECT_EQ(settings::encodeSettings(written), expected);
+    EXPECT_EQ(roundTrip(written).outboundPath, "/var/spool/ftn/outb");
 }
 
 TEST(SettingsCodec, EmptySlotsAreSkippedAndPairsComeBackPacked) {
@@ -131,7 +142,7 @@ TEST(SettingsCodec, StoredFlagsZeroKeepsTheDefaultWord) {
     image[242] = 0;
     image[243] = 0;
     Config read = defaults();
-    read.statusFlags = settings::kDefaultStatusFlags;
+    read.statusFlags = fido::kDefaultStatusFlags;
     settings::decodeSettings(image, read);
     EXPECT_EQ(read.statusFlags, 0x0983);
 }

@@ -57,16 +57,16 @@ TEST_F(SettingsFileTest, ReadGivesItsResultAndChangesNothingUnlessRead) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        int result;
+        settings::SettingsRead result;
     };
     const Case cases[] = {
-        {"missing", [] {}, settings::kSettingsMissing},
+        {"missing", [] {}, settings::SettingsRead::Missing},
         {"a directory", [&] { platform::makeDirectory(dir.file("VARO.SYS")); },
-         settings::kSettingsMissing},
+         settings::SettingsRead::Missing},
         {"999 bytes", [&] { dir.write("VARO.SYS", image.substr(0, 999)); },
-         settings::kSettingsTooShort},
+         settings::SettingsRead::TooShort},
         {"1000 bytes", [&] { dir.write("VARO.SYS", image.substr(0, 1000)); },
-         settings::kSettingsRead},
+         settings::SettingsRead::Read},
     };
     for (const Case& c : cases) {
         platform::removeTree(dir.file("VARO.SYS"));
@@ -74,7 +74,7 @@ TEST_F(SettingsFileTest, ReadGivesItsResultAndChangesNothingUnlessRead) {
         c.prepare();
         EXPECT_EQ(settings::readSettings(), c.result) << c.what;
         EXPECT_EQ(config().sysopName,
-                  c.result == settings::kSettingsRead ? "Stored Name" : settings::kBuiltInSysopName)
+                  c.result == settings::SettingsRead::Read ? "Stored Name" : settings::kBuiltInSysopName)
             << c.what;
     }
 }
@@ -93,6 +93,8 @@ TEST_F(SettingsFileTest, ReadMatchesTheStatusTexts) {
         {0x0000, 1, 0x0983, "Crash    YES", "Hold     NO ", "Direct   NO ", "Rescan   YES"},
         {0x0B81, 1, 0x0B81, "Crash    NO ", "Hold     YES", "Direct   NO ", "Rescan   YES"},
         {0x0D83, 0, 0x0D83, "Crash    YES", "Hold     NO ", "Direct   YES", "Rescan   NO "},
+        // Crash and Hold together would lock both items: Crash wins.
+        {0x0B83, 1, 0x0983, "Crash    YES", "Hold     NO ", "Direct   NO ", "Rescan   YES"},
     };
     for (const Case& c : cases) {
         settings::Config stored = config();
@@ -102,12 +104,13 @@ TEST_F(SettingsFileTest, ReadMatchesTheStatusTexts) {
         image[243] = c.stored >> 8;
         dir.write("VARO.SYS", asText(image));
         settings::resetStatusTexts();
-        ASSERT_EQ(settings::readSettings(), settings::kSettingsRead);
+        ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
+        settings::syncStatusTexts();
         EXPECT_EQ(config().statusFlags, c.flags);
-        EXPECT_EQ(*settings::statusText(settings::kTagCrash), c.crash);
-        EXPECT_EQ(*settings::statusText(settings::kTagHold), c.hold);
-        EXPECT_EQ(*settings::statusText(settings::kTagDirect), c.direct);
-        EXPECT_EQ(*settings::statusText(settings::kTagRescan), c.rescanText);
+        EXPECT_EQ(settings::statusText(app::MenuTag::Crash), c.crash);
+        EXPECT_EQ(settings::statusText(app::MenuTag::Hold), c.hold);
+        EXPECT_EQ(settings::statusText(app::MenuTag::Direct), c.direct);
+        EXPECT_EQ(settings::statusText(app::MenuTag::Rescan), c.rescanText);
     }
 }
 
@@ -117,10 +120,37 @@ TEST_F(SettingsFileTest, AnyContentReadsWithoutHarm) {
     for (const std::string& content : {noise, std::string(1200, 'z'), std::string(1000, '\0')}) {
         dir.write("VARO.SYS", content);
         settings::resetConfig();
-        EXPECT_EQ(settings::readSettings(), settings::kSettingsRead);
+        EXPECT_EQ(settings::readSettings(), settings::SettingsRead::Read);
         EXPECT_LE(config().sysopName.size(), settings::kSysopNameCap);
         EXPECT_FALSE(config().swapPath.empty());
     }
+}
+
+TEST_F(SettingsFileTest, ALongLineIsCutToItsFieldBeforeItIsTrimmed) {
+    std::vector<uint8_t> image = settings::encodeSettings(config());
+    const std::string line = "/net" + std::string(47, ' ') + "xyz\n";
+    std::copy(line.begin(), line.end(), image.begin() + 60);
+    dir.write("VARO.SYS", asText(image));
+    ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
+    EXPECT_EQ(config().netmailPath, "/net");
+}
+
+TEST_F(SettingsFileTest, AFileWeMayNotReplaceIsReadButNotSaved) {
+    config().sysopName = "Stored Name";
+    writeFile(config(), "");
+    const std::string old = settingsBytes();
+    for (const char* what : {"file", "directory"}) {
+        chmod(dir.path().c_str(), std::string(what) == "file" ? 0755 : 0555);
+        chmod(dir.file("VARO.SYS").c_str(), std::string(what) == "file" ? 0444 : 0644);
+        // As an ordinary user, since root may write anything.
+        EXPECT_TRUE(varo_test::runsAsNobody([] {
+            settings::resetConfig();
+            return settings::readSettings() == settings::SettingsRead::ReadOnly &&
+                   config().sysopName == "Stored Name" && !settings::writeSettings();
+        })) << what;
+        EXPECT_EQ(settingsBytes(), old) << what;
+    }
+    chmod(dir.path().c_str(), 0700);
 }
 
 TEST_F(SettingsFileTest, WriteIsTheFullImageAndReadsBack) {
@@ -134,44 +164,38 @@ TEST_F(SettingsFileTest, WriteIsTheFullImageAndReadsBack) {
     EXPECT_EQ(settingsBytes().size(), 1500u);
 
     settings::resetConfig();
-    ASSERT_EQ(settings::readSettings(), settings::kSettingsRead);
+    ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
     EXPECT_EQ(config().netmailPath, "/var/spool/ftn/Netmail");
     EXPECT_EQ(config().filelists[0].path, "/lists/Nodes.zip");
     EXPECT_EQ(config().filelists[0].alias, "NODES");
     EXPECT_EQ(config().rescanCommand, "binkd -p");
 }
 
-TEST_F(SettingsFileTest, WriteWithAUserListLeavesNoStampAndRunsTheIndexBuilder) {
-    int builds = 0;
-    settings::setUserlistIndexBuilder([&] {
-        ++builds;
-        EXPECT_EQ(config().userlistStamp, 0);
-    });
-    writeFile(config(), std::string(400, 'i'));  // an old index
-    ASSERT_TRUE(settings::writeSettings());
-    EXPECT_EQ(builds, 0);  // no user list configured
-
+TEST_F(SettingsFileTest, WriteKeepsTheUserListIndexAndItsStamp) {
+    const std::string index(400, 'i');
+    writeFile(config(), index);
     config().userlistPath = "/var/lib/nodelist";
     config().userlistStamp = 0x4321;
     ASSERT_TRUE(settings::writeSettings());
-    EXPECT_EQ(builds, 1);
     const std::string bytes = settingsBytes();
-    ASSERT_EQ(bytes.size(), 1500u);
-    EXPECT_EQ(bytes.substr(350, 2), std::string(2, '\0'));
+    ASSERT_EQ(bytes.size(), 1900u);
+    EXPECT_EQ(bytes.substr(350, 2), "\x21\x43");
+    EXPECT_EQ(bytes.substr(1500), index);
+    EXPECT_EQ(asText(settings::readIndexRegion()), index);
+
+    ASSERT_TRUE(settings::writeSettingsWith({'n', 'e', 'w'}));
+    EXPECT_EQ(settingsBytes().substr(1500), "new");
 }
 
-TEST_F(SettingsFileTest, FailedWriteShowsTheBoxAndKeepsTheOldFile) {
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFile) {
     config().sysopName = "Old Name";
     writeFile(config(), std::string(200, 'i'));
     const std::string old = settingsBytes();
     config().sysopName = "New Name";
-    std::string screen;
     {
         FileSizeLimit limit(1000);
-        screen = screenWhenWaiting([] { settings::writeSettings(); });
+        EXPECT_FALSE(settings::writeSettings());
     }
-    EXPECT_THAT(screen, HasSubstr("Could not save VARO.SYS!"));
-    EXPECT_THAT(screen, HasSubstr("Not enogh disk space?"));
     EXPECT_EQ(settingsBytes(), old);
     EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);  // no leftover
     EXPECT_EQ(config().sysopName, "New Name");                       // still in memory
@@ -179,10 +203,8 @@ TEST_F(SettingsFileTest, FailedWriteShowsTheBoxAndKeepsTheOldFile) {
 
 TEST_F(SettingsFileTest, FailedWriteOverADirectoryLeavesIt) {
     platform::makeDirectory(dir.file("VARO.SYS"));
-    keys.pushKey(ui::key::kEnter);
     EXPECT_FALSE(settings::writeSettings());
     EXPECT_TRUE(platform::isDirectory(dir.file("VARO.SYS")));
-    EXPECT_EQ(keys.pendingKeys(), 0u);  // the error box took its key
 }
 
 TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
@@ -206,7 +228,7 @@ TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
         config().thanksEnabled = 0;
         config().rescanCommand = "bk -r";
         config().sysopName = "Not Saved Here";
-        const std::string screen = screenWhenWaiting([] { settings::saveStatusFlags(); });
+        const std::string screen = screenWhenWaiting(settings::saveFlagsItem);
         EXPECT_THAT(screen, HasSubstr("Flags saved succesfully!"));
 
         expected[242] = '\x81';
@@ -221,7 +243,7 @@ TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
 TEST_F(SettingsFileTest, FlagSaveRefusesAMissingOrShortFile) {
     for (bool present : {false, true}) {
         if (present) dir.write("VARO.SYS", std::string(900, 'x'));
-        const std::string screen = screenWhenWaiting([] { settings::saveStatusFlags(); });
+        const std::string screen = screenWhenWaiting(settings::saveFlagsItem);
         EXPECT_THAT(screen, HasSubstr("Error occured saving flags!"));
         EXPECT_THAT(screen, HasSubstr("Check your VARO.SYS"));
         EXPECT_EQ(platform::fileExists(dir.file("VARO.SYS")), present);

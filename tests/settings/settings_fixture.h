@@ -11,6 +11,7 @@
 #include "settings/status_flags.h"
 #include "support/core_fixture.h"
 #include "ui/headless_backend.h"
+#include "ui/kit_state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -21,8 +22,6 @@ class SettingsTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        settings::resetStatusTexts();
-        settings::resetSettingsFile();
         settings::setSettingsPath(dir.file("VARO.SYS"));
     }
     void TearDown() override {
@@ -45,10 +44,7 @@ protected:
     }
 
     // After screenWhenWaiting: the menus and windows it left open go.
-    static void closeEverything() {
-        ui::resetMenus();
-        ui::resetWindows();
-    }
+    void closeEverything() { ui::resetKit(keys); }
 
     std::string settingsBytes() const { return dir.read("VARO.SYS"); }
 

@@ -118,7 +118,7 @@ TEST_F(SetupEditorTest, TheAnswerDecidesTheSaveAndTheValuesStayInMemory) {
         ASSERT_EQ(saved(), c.saves) << c.answer;
         if (c.saves) {
             settings::resetConfig();
-            ASSERT_EQ(settings::readSettings(), settings::kSettingsRead);
+            ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
             EXPECT_EQ(config().sysopName, "Point Operator Jr");
         }
     }

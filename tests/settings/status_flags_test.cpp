@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/speaker.h"
+#include "app/main_menu.h"
+#include "app/menu_tags.h"
 #include "settings/config.h"
 #include "settings_fixture.h"
 #include "ui/keys.h"
@@ -15,118 +17,98 @@
 
 namespace {
 
+using app::MenuTag;
 using settings::config;
 using ::testing::HasSubstr;
 namespace key = ui::key;
 
 constexpr uint8_t kNotChoosable = 0x06;
 
-// The three pull-downs as the main menu has them, each run on its own.
+// The three pull-downs of the real main menu, each run on its own.
 class StatusFlagsTest : public settings_test::SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        flags = pullDown(1, 34, 8, 49);
-        for (auto [tag, hot] : {std::pair{51, 'C'}, {52, 'D'}, {53, 'H'}, {54, 'R'}, {55, 'M'}}) {
-            add(flags, tag, hot, settings::statusText(tag), settings::statusItem);
-        }
-        mouse = pullDown(1, 46, 4, 61);
-        add(mouse, 71, 'M', settings::statusText(71), settings::mouseItem);
-        add(mouse, 72, 'F', settings::statusText(72), settings::mouseItem);
-        video = pullDown(1, 54, 5, 69);
-        for (auto [tag, hot] : {std::pair{81, '2'}, {82, '4'}, {83, '5'}}) {
-            add(video, tag, hot, &videoTexts[tag - 81], settings::videoItem);
-        }
-        for (ui::Menu* menu : {&flags, &mouse, &video}) ui::registerMenuTree(*menu);
+        app::buildMainMenu();
+        flags = pullDown(MenuTag::MsgStatus);
+        mouse = pullDown(MenuTag::Mouse);
+        video = pullDown(MenuTag::Video);
         settings::applyInitialItemStates();
     }
 
-    static ui::Menu pullDown(int top, int left, int bottom, int right) {
-        ui::Menu menu;
-        menu.top = top;
-        menu.left = left;
-        menu.bottom = bottom;
-        menu.right = right;
-        menu.frame = {ui::FrameStyle::DoubleTop, 0x0B, 0x10, true};
-        return menu;
-    }
-
-    static void add(ui::Menu& menu, int tag, char hot, std::string* text, void (*action)()) {
-        ui::MenuItem item;
-        item.row = static_cast<int>(menu.items.size());
-        item.text = text;
-        item.hotKey = hot;
-        item.tag = tag;
-        item.action = action;
-        menu.items.push_back(item);
+    static ui::Menu* pullDown(MenuTag barItem) {
+        return ui::findItem(app::tagNumber(barItem))->pullDown;
     }
 
     // Chooses by hot keys, then leaves the pull-down.
-    void choose(ui::Menu& menu, std::initializer_list<ui::Key> hotKeys) {
+    void choose(ui::Menu* menu, std::initializer_list<ui::Key> hotKeys) {
         for (ui::Key k : hotKeys) keys.pushKey(k);
         keys.pushKey(key::kEsc);
-        ui::runMenu(menu);
+        ui::runMenu(*menu);
         EXPECT_EQ(keys.pendingKeys(), 0u);
     }
 
-    static bool choosable(int tag) { return ui::findItem(tag)->choosable; }
-    static const std::string& text(int tag) { return *settings::statusText(tag); }
+    static bool choosable(MenuTag tag) { return ui::findItem(app::tagNumber(tag))->choosable; }
+    static std::string text(MenuTag tag) { return settings::statusText(tag); }
+    // What the menu item itself shows.
+    static std::string shown(MenuTag tag) { return ui::findItem(app::tagNumber(tag))->text; }
 
-    ui::Menu flags, mouse, video;
-    std::string videoTexts[3] = {"25 lines", "43 lines", "50 lines"};
+    ui::Menu* flags = nullptr;
+    ui::Menu* mouse = nullptr;
+    ui::Menu* video = nullptr;
 };
 
 TEST_F(StatusFlagsTest, CrashAndHoldExcludeEachOther) {
-    EXPECT_FALSE(choosable(53));
+    EXPECT_FALSE(choosable(MenuTag::Hold));
     choose(flags, {'H'});  // not choosable: nothing happens
     EXPECT_EQ(config().statusFlags, 0x0983);
 
     choose(flags, {'C'});
     EXPECT_EQ(config().statusFlags, 0x0981);
-    EXPECT_EQ(text(51), "Crash    NO ");
-    EXPECT_TRUE(choosable(53));
+    EXPECT_EQ(text(MenuTag::Crash), "Crash    NO ");
+    EXPECT_TRUE(choosable(MenuTag::Hold));
 
     keys.pushKey('H');
-    screenWhenWaiting([&] { ui::runMenu(flags); });
+    screenWhenWaiting([&] { ui::runMenu(*flags); });
     EXPECT_EQ(config().statusFlags, 0x0B81);
-    EXPECT_EQ(text(53), "Hold     YES");
-    EXPECT_FALSE(choosable(51));
-    EXPECT_EQ(attrAt(2, 35), kNotChoosable);  // Crash, drawn at once
+    EXPECT_EQ(text(MenuTag::Hold), "Hold     YES");
+    EXPECT_FALSE(choosable(MenuTag::Crash));
+    EXPECT_EQ(attrAt(2, 36), kNotChoosable);  // Crash, drawn at once
     closeEverything();
-    ui::registerMenuTree(flags);
+    ui::registerMenuTree(app::buildMainMenu());
 
     choose(flags, {'H'});
     EXPECT_EQ(config().statusFlags, 0x0981);
-    EXPECT_TRUE(choosable(51));
+    EXPECT_TRUE(choosable(MenuTag::Crash));
 }
 
 TEST_F(StatusFlagsTest, StoredHoldMakesCrashNotChoosableAtStart) {
     config().statusFlags = 0x0B81;
     settings::syncStatusTexts();
     settings::applyInitialItemStates();
-    EXPECT_FALSE(choosable(51));
-    EXPECT_EQ(text(51), "Crash    NO ");
+    EXPECT_FALSE(choosable(MenuTag::Crash));
+    EXPECT_EQ(text(MenuTag::Crash), "Crash    NO ");
 }
 
 TEST_F(StatusFlagsTest, DirectTwiceRestoresTheWordAndRqMsgToggles) {
     choose(flags, {'D'});
     EXPECT_EQ(config().statusFlags, 0x0D83);
-    EXPECT_EQ(text(52), "Direct   YES");
+    EXPECT_EQ(text(MenuTag::Direct), "Direct   YES");
     choose(flags, {'D', 'M'});
     EXPECT_EQ(config().statusFlags, 0x0983);
-    EXPECT_EQ(text(52), "Direct   NO ");
+    EXPECT_EQ(text(MenuTag::Direct), "Direct   NO ");
     EXPECT_EQ(config().thanksEnabled, 0);
-    EXPECT_EQ(text(55), "Rq-Msg   NO ");
+    EXPECT_EQ(text(MenuTag::RqMsg), "Rq-Msg   NO ");
 }
 
 TEST_F(StatusFlagsTest, RescanWithFrontdoorOnlyToggles) {
     config().mailerType = "Frontdoor";
     choose(flags, {'R'});
     EXPECT_EQ(config().rescanEnabled, 0);
-    EXPECT_EQ(text(54), "Rescan   NO ");
+    EXPECT_EQ(text(MenuTag::Rescan), "Rescan   NO ");
     choose(flags, {'R'});  // no window would have a key for it
     EXPECT_EQ(config().rescanEnabled, 1);
-    EXPECT_EQ(text(54), "Rescan   YES");
+    EXPECT_EQ(text(MenuTag::Rescan), "Rescan   YES");
 }
 
 TEST_F(StatusFlagsTest, RescanWithBinkleyAsksForTheCommandWhenSwitchedOn) {
@@ -136,7 +118,7 @@ TEST_F(StatusFlagsTest, RescanWithBinkleyAsksForTheCommandWhenSwitchedOn) {
     EXPECT_EQ(config().rescanEnabled, 0);
 
     keys.pushKey('R');
-    const std::string screen = screenWhenWaiting([&] { ui::runMenu(flags); });
+    const std::string screen = screenWhenWaiting([&] { ui::runMenu(*flags); });
     EXPECT_THAT(ui::rowText(9), HasSubstr(" Enter Rescan_CMD:"));
     EXPECT_EQ(textAt(9, 6 + 19, 9), "binkd -q ");
     EXPECT_EQ(platform::beepCount(), 1);
@@ -150,26 +132,26 @@ TEST_F(StatusFlagsTest, RescanCommandKeepsItsCaseAndIsTrimmed) {
     keys.pushKey('R');
     keys.type(" -c /etc/Binkd.conf  ");
     keys.pushKeys({key::kEnter, key::kEsc});
-    ui::runMenu(flags);
+    ui::runMenu(*flags);
     EXPECT_EQ(config().rescanCommand, "binkd -c /etc/Binkd.conf");
     EXPECT_FALSE(ui::cursorVisible());
 }
 
 TEST_F(StatusFlagsTest, MouseOnAndOffLeavesFullNotChoosable) {
-    EXPECT_FALSE(choosable(72));
+    EXPECT_FALSE(choosable(MenuTag::MouseFull));
     choose(mouse, {'M'});
-    EXPECT_EQ(text(71), "Mouse    ON ");
-    EXPECT_TRUE(choosable(72));
+    EXPECT_EQ(text(MenuTag::MouseOn), "Mouse    ON ");
+    EXPECT_TRUE(choosable(MenuTag::MouseFull));
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::PointAndShoot);
 
     choose(mouse, {'F'});
-    EXPECT_EQ(text(72), "Full     ON ");
+    EXPECT_EQ(text(MenuTag::MouseFull), "Full     ON ");
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::Full);
 
     choose(mouse, {'M'});
-    EXPECT_EQ(text(71), "Mouse    OFF");
-    EXPECT_FALSE(choosable(72));
-    EXPECT_EQ(text(72), "Full     ON ");
+    EXPECT_EQ(text(MenuTag::MouseOn), "Mouse    OFF");
+    EXPECT_FALSE(choosable(MenuTag::MouseFull));
+    EXPECT_EQ(text(MenuTag::MouseFull), "Full     ON ");
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::Off);
 
     choose(mouse, {'M'});  // point and shoot, whatever Full says
@@ -179,9 +161,9 @@ TEST_F(StatusFlagsTest, MouseOnAndOffLeavesFullNotChoosable) {
 TEST_F(StatusFlagsTest, WithoutAMouseOnlyTheTextsChange) {
     keys.setMouseReported(false);
     choose(mouse, {'M', 'F'});
-    EXPECT_EQ(text(71), "Mouse    ON ");
-    EXPECT_EQ(text(72), "Full     ON ");
-    EXPECT_TRUE(choosable(72));
+    EXPECT_EQ(text(MenuTag::MouseOn), "Mouse    ON ");
+    EXPECT_EQ(text(MenuTag::MouseFull), "Full     ON ");
+    EXPECT_TRUE(choosable(MenuTag::MouseFull));
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::Off);
 }
 
@@ -192,13 +174,13 @@ TEST_F(StatusFlagsTest, VideoLinesChangeOnlyWhereTheyFit) {
     ui::HeadlessBackend tall(50);
     ui::initScreen(tall);
     tall.pushKeys({'5', key::kEsc});
-    ui::runMenu(video);
+    ui::runMenu(*video);
     EXPECT_EQ(ui::screenRows(), 50);
     tall.pushKeys({'4', key::kEsc});
-    ui::runMenu(video);
+    ui::runMenu(*video);
     EXPECT_EQ(ui::screenRows(), 43);
     tall.pushKeys({'2', key::kEsc});
-    ui::runMenu(video);
+    ui::runMenu(*video);
     EXPECT_EQ(ui::screenRows(), 25);
     EXPECT_FALSE(ui::cursorVisible());
 }

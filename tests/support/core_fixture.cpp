@@ -1,12 +1,12 @@
 #include "core_fixture.h"
 
-#include "settings/config.h"
+#include "app/program_state.h"
 
 namespace varo_test {
 
 void CoreTest::SetUp() {
     HeadlessTest::SetUp();
-    settings::resetConfig();
+    app::resetProgramState(keys);
 }
 
 }  // namespace varo_test

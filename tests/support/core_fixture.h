@@ -1,5 +1,5 @@
-// The headless fixture for the program's modules: the kit reset, and the
-// settings back at their defaults.
+// The headless fixture for the program's modules: the whole program's state
+// as at start, on a fresh headless screen.
 #pragma once
 
 #include "headless_fixture.h"

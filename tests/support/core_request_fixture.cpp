@@ -1,5 +1,7 @@
 #include "core_request_fixture.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "netmail/request_writer.h"
@@ -15,12 +17,10 @@ namespace varo_test {
 
 void RequestTest::SetUp() {
     CoreTest::SetUp();
-    request::resetRequestBuffer();
-    request::resetRequestDeclined();
-    netmail::resetMessageNumbers();
-    netmail::resetRescanPending();
+    // Message serials come from the clock read as local time.
+    setenv("TZ", "UTC", 1);
+    tzset();
     platform::setFixedClock(kClock);
-    settings::resetSettingsFile();
     settings::setSettingsPath(dir.file("VARO.SYS"));
     netmail = dir.file("netmail");
     std::filesystem::create_directory(netmail);
@@ -29,6 +29,8 @@ void RequestTest::SetUp() {
 
 void RequestTest::TearDown() {
     platform::setFixedClock(std::nullopt);
+    unsetenv("TZ");
+    tzset();
     settings::resetSettingsFile();
     CoreTest::TearDown();
 }
@@ -43,15 +45,16 @@ bool RequestTest::runsOutOfKeys(const std::function<void()>& action) {
 }
 
 void RequestTest::runAsMenuItem(int tag, const std::function<void()>& action) {
-    std::string text = "Item";
     ui::Menu menu;
     menu.top = 0;
     menu.left = 0;
     menu.bottom = 2;
     menu.right = 7;
-    menu.frame = ui::WindowFrame{ui::FrameStyle::Single, 0x0B, 0x10, false};
+    menu.frame = ui::WindowFrame{.style = ui::FrameStyle::Single,
+                                 .frameAttr = ui::kAttrFrame,
+                                 .textAttr = ui::kAttrPullDownWindow};
     ui::MenuItem item;
-    item.text = &text;
+    item.text = "Item";
     item.hotKey = 'I';
     item.tag = tag;
     item.action = action;

@@ -1,5 +1,8 @@
 #include "headless_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,16 +11,14 @@
 #include "platform/directory.h"
 #include "platform/speaker.h"
 #include "ui/keys.h"
+#include "ui/kit_state.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
 namespace varo_test {
 
 void HeadlessTest::SetUp() {
-    ui::resetMenus();
-    ui::resetWindows();
-    ui::resetKeys();
-    ui::initScreen(keys);
+    ui::resetKit(keys);
     platform::setDelaysEnabled(false);
     platform::resetBeepCount();
 }
@@ -30,6 +31,18 @@ void HeadlessTest::TearDown() {
 
 std::string HeadlessTest::textAt(int row, int col, int length) {
     return ui::rowText(row).substr(col, length);
+}
+
+bool runsAsNobody(const std::function<bool()>& check) {
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 TempDir::TempDir() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "ui/headless_backend.h"
@@ -23,6 +24,11 @@ protected:
 
     ui::HeadlessBackend keys;
 };
+
+// Runs `check` in a child process as the unprivileged user nobody when the
+// tests run as root (as in CI), so that permissions take effect; true when
+// the check held.
+bool runsAsNobody(const std::function<bool()>& check);
 
 class TempDir {
 public:

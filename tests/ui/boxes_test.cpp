@@ -32,12 +32,23 @@ TEST_F(BoxesTest, ErrorBoxCellsWhileOpen) {
     EXPECT_EQ(ui::cellAt(11, 15).ch, 0xD4);
 }
 
-TEST_F(BoxesTest, MessageBoxHasNoTitleNorBeep) {
+TEST_F(BoxesTest, MessageBoxHasTwoTextRowsNoTitleNorBeep) {
     EXPECT_THROW(ui::messageBox("Requestbuffer cleared!", ""), ui::KeysExhausted);
     EXPECT_EQ(ui::rowText(8).find("ERROR"), std::string::npos);
     EXPECT_EQ(textAt(9, 17, 22), "Requestbuffer cleared!");
-    EXPECT_EQ(ui::cellAt(10, 15).ch, 0xD4);  // one line
+    EXPECT_EQ(textAt(10, 15, 26), "\xB3" + std::string(24, ' ') + "\xB3");  // the empty second row
+    EXPECT_EQ(ui::cellAt(10, 20).attr, 0x4F);
+    EXPECT_EQ(ui::cellAt(11, 15).ch, 0xD4);
     EXPECT_EQ(platform::beepCount(), 0);
+}
+
+TEST_F(BoxesTest, AResizeIsNoKeyForABox) {
+    keys.pushKeys({ui::key::kResize, 'x'});
+    ui::messageBox("Invalid Adress!", "");
+    EXPECT_EQ(keys.pendingKeys(), 0u);  // the box waited on for the real key
+    keys.pushKeys({ui::key::kResize, ui::key::kResize, 'x'});
+    ui::errorBox("No VARO.SYS found!", "Let us do some SETUP...");
+    EXPECT_EQ(keys.pendingKeys(), 0u);
 }
 
 TEST_F(BoxesTest, QuestionAnswersForBothDefaults) {

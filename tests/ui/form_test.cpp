@@ -142,6 +142,11 @@ TEST_F(FormTest, EditingKeys) {
         {"hello!", {kIns, '?'}, "hello?"},            // overwrite on the last cell
         {"hello!", {kRight, kRight, kDel}, "hello"},  // Right stops on the last cell
         {"", {kLeft, kDel, kBackspace, 'a'}, "a"},
+        // In a full field End and Backspace delete the last character too.
+        {"hello!", {kEnd, kBackspace}, "hello"},
+        {"hello!", {kHome, kEnd, kBackspace, kBackspace}, "hell"},
+        {"hello", {'!', kBackspace}, "hello"},
+        {"hello!", {kLeft, kBackspace}, "hell!"},
     };
     for (const Case& c : cases) {
         std::string text = c.start;

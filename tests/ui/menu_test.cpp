@@ -45,11 +45,11 @@ protected:
         requestPull.items[1].choosable = false;
     }
 
-    MenuItem item(int row, int col, std::string& text, char hotKey, int tag) {
+    MenuItem item(int row, int col, const std::string& text, char hotKey, int tag) {
         MenuItem made;
         made.row = row;
         made.col = col;
-        made.text = &text;
+        made.text = text;
         made.hotKey = hotKey;
         made.tag = tag;
         made.action = [this] { log.push_back("run" + std::to_string(ui::currentTag())); };
@@ -180,17 +180,15 @@ TEST_F(MenuTest, MouseChoosesItemsAndAClickOutsideClosesThePullDown) {
                                         "a33", "a33", "b30", "a30", "b20", "run20", "a20"}));
 }
 
-// A status item rewrites its own text and frees its neighbour, as the
+// A status item gives itself a new text and frees its neighbour, as the
 // message-flag items do.
-TEST_F(MenuTest, ItemTextsRewrittenInPlaceShowAfterMarkRedraw) {
-    std::string crash = "Crash    YES", hold = "Hold     NO ";
+TEST_F(MenuTest, ItemTextsSetByTagShowAtOnce) {
     Menu flags = pullDown(1, 34, 8, 49);
-    flags.items = {item(0, 1, crash, 'C', 51), item(1, 1, hold, 'H', 53)};
+    flags.items = {item(0, 1, "Crash    YES", 'C', 51), item(1, 1, "Hold     NO ", 'H', 53)};
     flags.items[1].choosable = false;
     flags.items[0].action = [&] {
-        crash.replace(9, 3, "NO ");
+        ui::setItemText(51, "Crash    NO ");
         ui::setChoosable(53, true);
-        ui::markRedraw(51);
         EXPECT_EQ(textAt(2, 36, 12), "Crash    NO ");
         EXPECT_EQ(attrAt(3, 36), kDisabled);  // drawn again once the function returns
     };
@@ -226,7 +224,7 @@ TEST_F(MenuTest, VerticalRootWithOpeningFunctionAndANestedMenu) {
     setup.items[2].action = [&] {
         ui::runMenu(swap);
         EXPECT_EQ(ui::currentTag(), 110);
-        EXPECT_EQ(*ui::currentText(), swapping);
+        EXPECT_EQ(ui::currentText(), swapping);
         ui::printAt(3, 15, 0x03, "Enabled ");
         EXPECT_EQ(textAt(8, 21, 8), "Enabled ");
     };
@@ -242,7 +240,7 @@ TEST_F(MenuTest, FindItemSearchesRegisteredTrees) {
     EXPECT_EQ(ui::findItem(33), nullptr);
     ui::registerMenuTree(bar);
     ASSERT_NE(ui::findItem(33), nullptr);
-    EXPECT_EQ(*ui::findItem(33)->text, "Get From");
+    EXPECT_EQ(ui::findItem(33)->text, "Get From");
     ui::setChoosable(31, false);
     EXPECT_FALSE(requestPull.items[0].choosable);
     EXPECT_EQ(ui::findItem(999), nullptr);

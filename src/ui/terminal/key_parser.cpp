@@ -16,11 +16,17 @@ struct Match {
     bool needMore = false;     // a sequence has begun and may go on
     std::size_t consumed = 0;  // bytes used (dropped ones included)
     std::optional<InputEvent> event;
+    bool overlong = false;  // the rest of a too long sequence is still to come
 };
 
 Match needMore() { return Match{true, 0, std::nullopt}; }
 Match drop(std::size_t n) { return Match{false, n, std::nullopt}; }
+Match dropOverlong(std::size_t n) { return Match{false, n, std::nullopt, true}; }
 Match keyOf(std::size_t n, Key k) { return Match{false, n, InputEvent{InputEvent::Kind::Key, k}}; }
+
+// Parameter and intermediate bytes go on a sequence; a byte of 0x40-0x7E ends it.
+bool continuesSequence(char b) { return b >= 0x20 && b <= 0x3F; }
+bool endsSequence(char b) { return b >= 0x40 && b <= 0x7E; }
 
 // Buttons as xterm codes them; motion, middle button and releases are not
 // events for the program.
@@ -144,10 +150,11 @@ Match matchCsi(std::string_view s) {
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
     const std::size_t paramsEnd = i;
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-    if (i >= s.size()) return i > kMaxSequence ? drop(i) : needMore();
+    if (i >= s.size()) return i > kMaxSequence ? dropOverlong(i) : needMore();
     const char final = s[i];
-    if (final < 0x40 || final > 0x7E) return drop(i);  // broken off: the byte stands alone
+    if (!endsSequence(final)) return drop(i);  // broken off: the byte stands alone
     const std::size_t n = i + 1;
+    if (n > kMaxSequence) return drop(n);
     if (paramsEnd != i) return drop(n);  // intermediates: no key sends them
     std::string_view params = s.substr(2, paramsEnd - 2);
     int numbers[3];
@@ -168,9 +175,10 @@ Match matchCsi(std::string_view s) {
 Match matchSs3(std::string_view s) {
     std::size_t i = 2;
     while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-    if (i >= s.size()) return i > kMaxSequence ? drop(i) : needMore();
+    if (i >= s.size()) return i > kMaxSequence ? dropOverlong(i) : needMore();
     const char final = s[i];
-    if (final < 0x40 || final > 0x7E) return drop(i);
+    if (!endsSequence(final)) return drop(i);
+    if (i + 1 > kMaxSequence) return drop(i + 1);
     if (final == 'M') return keyOf(i + 1, key::kEnter);  // keypad Enter
     const std::optional<Key> k = final == 'Z' ? std::nullopt : letterKey(final);
     return k ? keyOf(i + 1, *k) : drop(i + 1);
@@ -211,12 +219,16 @@ Match matchUtf8(std::string_view s) {
     return m;
 }
 
+// The characters that Alt turns into a chord: ESC and the character at once.
+bool isAltChord(char b) { return b >= 0x20 && b <= 0x7E; }
+
 Match match(std::string_view s) {
     const auto first = static_cast<uint8_t>(s[0]);
     if (first == kEscByte) {
         if (s.size() < 2) return needMore();
         if (s[1] == '[') return matchCsi(s);
         if (s[1] == 'O') return matchSs3(s);
+        if (isAltChord(s[1])) return keyOf(2, key::alt(s[1]));
         return keyOf(1, key::kEsc);  // Esc typed ahead of another key
     }
     if (first >= 0x80) return matchUtf8(s);
@@ -243,26 +255,40 @@ void KeyParser::feed(std::string_view bytes) {
 void KeyParser::parseHeld() {
     std::size_t pos = 0;
     while (pos < held_.size()) {
+        if (droppingOverlong_) {
+            pos = skipOverlongRest(pos);
+            continue;
+        }
         Match m = match(std::string_view(held_).substr(pos));
         if (m.needMore) break;
         pos += m.consumed;
+        droppingOverlong_ = m.overlong;
         if (m.event) events_.push_back(*m.event);
     }
     held_.erase(0, pos);
 }
 
-void KeyParser::onTimeout() {
-    while (!held_.empty()) {
-        if (held_[0] == kEscByte && held_.size() <= 2) {
-            // A lone Esc, or Esc and one more key typed at once ("\e[").
-            events_.push_back(InputEvent{InputEvent::Kind::Key, key::kEsc});
-            held_.erase(0, 1);
-            parseHeld();
-        } else {
-            if (held_[0] != kEscByte) events_.push_back(InputEvent{InputEvent::Kind::Refused});
-            held_.clear();  // a sequence cut off by the silence
-        }
+std::size_t KeyParser::skipOverlongRest(std::size_t pos) {
+    while (pos < held_.size() && continuesSequence(held_[pos])) ++pos;
+    if (pos < held_.size()) {
+        if (endsSequence(held_[pos])) ++pos;
+        droppingOverlong_ = false;
     }
+    return pos;
+}
+
+void KeyParser::onTimeout() {
+    droppingOverlong_ = false;
+    if (held_.empty()) return;
+    if (held_[0] != kEscByte) {
+        events_.push_back(InputEvent{InputEvent::Kind::Refused});  // a character cut off
+    } else if (held_.size() == 1) {
+        events_.push_back(InputEvent{InputEvent::Kind::Key, key::kEsc});
+    } else if (held_.size() == 2) {
+        // Alt and '[' or 'O': the start of a sequence that never went on.
+        events_.push_back(InputEvent{InputEvent::Kind::Key, key::alt(held_[1])});
+    }  // a longer sequence cut off by the silence is dropped
+    held_.clear();
 }
 
 InputEvent KeyParser::take() {
@@ -273,6 +299,7 @@ InputEvent KeyParser::take() {
 }
 
 void KeyParser::clear() {
+    droppingOverlong_ = false;
     held_.clear();
     events_.clear();
 }

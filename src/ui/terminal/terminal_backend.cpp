@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,37 @@ std::string sgrFor(uint8_t attr) {
     }
     return sgr + "m";
 }
+
+int writePlainChar(int c) {
+    const char b = static_cast<char>(c);
+    writeAll(term.outFd, std::string_view(&b, 1));
+    return c;
+}
+
+// While the full screen is left the terminal is in the line mode of the
+// shell: a wait for a key there takes single keys without echo meanwhile.
+class SingleKeys {
+public:
+    explicit SingleKeys(int fd) : fd_(fd) {
+        if (tcgetattr(fd_, &saved_) != 0) return;
+        termios keys = saved_;
+        keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+        keys.c_cc[VMIN] = 1;
+        keys.c_cc[VTIME] = 0;
+        set_ = tcsetattr(fd_, TCSANOW, &keys) == 0;
+    }
+    ~SingleKeys() {
+        if (set_) tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    SingleKeys(const SingleKeys&) = delete;
+    SingleKeys& operator=(const SingleKeys&) = delete;
+
+private:
+    int fd_;
+    termios saved_{};
+    bool set_ = false;
+};
 
 }  // namespace
 
@@ -314,15 +346,24 @@ bool TerminalBackend::readInput(int waitMs) {
 }
 
 Key TerminalBackend::readKey(int timeoutMs) {
+    if (!term.active) {
+        SingleKeys singleKeys(inFd_);
+        return readParsedKey(timeoutMs);
+    }
+    return readParsedKey(timeoutMs);
+}
+
+Key TerminalBackend::readParsedKey(int timeoutMs) {
     const int64_t start = platform::monotonicMs();
     for (;;) {
-        if (resized_) {
+        // Curses is left while suspended: the new size is taken once back.
+        if (resized_ && term.active) {
             resized_ = false;
             if (takeSize()) return key::kResize;
         }
         while (parser_.hasEvent()) {
             const InputEvent event = parser_.take();
-            if (tooSmall_) continue;  // keys typed at the notice are dropped
+            if (tooSmall_ && term.active) continue;  // keys typed at the notice are dropped
             if (event.kind == InputEvent::Kind::Refused) {
                 bell();
                 continue;
@@ -372,6 +413,16 @@ void TerminalBackend::resume() {
     refresh();
     term.active = 1;
     if (mouseOn_) writeAll(outFd_, kMouseOnSequence);
+}
+
+void TerminalBackend::clearPlain() {
+    if (term.active) return;
+    const char* clearCode = tigetstr(const_cast<char*>("clear"));
+    if (clearCode != nullptr && clearCode != reinterpret_cast<char*>(-1)) {
+        tputs(clearCode, 1, writePlainChar);
+    } else {
+        writeAll(outFd_, "\x1b[H\x1b[2J");
+    }
 }
 
 void TerminalBackend::writePlain(std::string_view cp437Text, uint8_t attr) {

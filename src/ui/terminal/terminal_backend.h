@@ -33,6 +33,7 @@ public:
     void suspend() override;
     void resume() override;
     void writePlain(std::string_view cp437Text, uint8_t attr) override;
+    void clearPlain() override;
     void bell() override;
     bool enableMouse(bool on) override;
     void mousePosition(int& row, int& col) const override;
@@ -44,6 +45,8 @@ private:
     bool takeSize();
     // Reads what the terminal sent within waitMs; false when nothing came.
     bool readInput(int waitMs);
+    // The next key from the parser, reading input as needed.
+    Key readParsedKey(int timeoutMs);
 
     int inFd_;
     int outFd_;

@@ -83,9 +83,14 @@ const Case kCases[] = {
      {keyEvent(key::kF1), keyEvent(key::kF3), keyEvent(key::kF5)}},
     {"ModifiedFunctionKey", "\x1b[1;2P", {keyEvent(key::kF1)}},
     {"KeypadEnter", "\x1bOM", {keyEvent(key::kEnter)}},
-    {"EscBeforeAnotherKey",
-     "\x1bq\x1b\x1b[A",
-     {keyEvent(key::kEsc), keyEvent('q'), keyEvent(key::kEsc), keyEvent(key::kUp)}},
+    {"AltChordsAreKeysOfTheirOwn",
+     "\x1bs\x1bS\x1b \x1b~q",
+     {keyEvent(key::alt('s')), keyEvent(key::alt('S')), keyEvent(key::alt(' ')),
+      keyEvent(key::alt('~')), keyEvent('q')}},
+    {"EscBeforeAControlKeyOrASequence",
+     "\x1b\r\x1b\x1b[A\x1b\xc3\xa9",
+     {keyEvent(key::kEsc), keyEvent(key::kEnter), keyEvent(key::kEsc), keyEvent(key::kUp),
+      keyEvent(key::kEsc), keyEvent(0x82)}},
     {"UnknownSequencesDropped",
      "\x1b[23~\x1b[E\x1b[?1;2c\x1b[12;40R\x1b[1 q\x1bOx!",
      {keyEvent('!')}},
@@ -136,8 +141,8 @@ TEST(KeyParser, TimeoutCompletesWhatIsHeld) {
         std::vector<InputEvent> events;
     };
     const TimeoutCase cases[] = {
-        {"\x1b[", {keyEvent(key::kEsc), keyEvent('[')}},
-        {"\x1bO", {keyEvent(key::kEsc), keyEvent('O')}},
+        {"\x1b[", {keyEvent(key::alt('['))}},
+        {"\x1bO", {keyEvent(key::alt('O'))}},
         {"\x1b[1;5", {}},
         {"\x1b[M !", {}},
         {"\xe2\x95", {refused()}},
@@ -166,6 +171,32 @@ TEST(KeyParser, OverlongSequenceIsDropped) {
     parser.onTimeout();
     for (const InputEvent& e : drain(parser)) EXPECT_NE(e.key, key::kUp);
     EXPECT_FALSE(parser.holding());
+}
+
+// A terminal reply longer than any key, split over two reads wherever the
+// split falls, leaves nothing behind: not its tail as typed keys.
+TEST(KeyParser, OverlongSequenceSplitOverReadsIsDroppedWhole) {
+    const std::string reply = "\x1b[?" + std::string(40, '1') + ";" + std::string(20, '2') + "c";
+    const std::string ss3 = "\x1bO" + std::string(40, '5') + "P";
+    for (const std::string& sequence : {reply, ss3, "\x1b[" + std::string(600, '7') + "~"}) {
+        for (std::size_t split = 1; split < sequence.size(); ++split) {
+            KeyParser parser;
+            parser.feed(sequence.substr(0, split));
+            parser.feed(sequence.substr(split) + "x");
+            EXPECT_EQ(drain(parser), std::vector<InputEvent>{keyEvent('x')})
+                << sequence.size() << " bytes split at " << split;
+            EXPECT_FALSE(parser.holding());
+        }
+    }
+}
+
+TEST(KeyParser, SilenceEndsTheDroppingOfAnOverlongSequence) {
+    KeyParser parser;
+    parser.feed("\x1b[" + std::string(40, '1'));
+    EXPECT_TRUE(parser.holding()) << "the silence is waited for";
+    parser.onTimeout();
+    parser.feed("12");
+    EXPECT_EQ(drain(parser), (std::vector<InputEvent>{keyEvent('1'), keyEvent('2')}));
 }
 
 TEST(KeyParser, ClearForgetsHeldBytesAndEvents) {
@@ -198,7 +229,8 @@ TEST(KeyParser, RandomBytesGiveWellFormedEvents) {
             switch (e.kind) {
                 case Kind::Key:
                     EXPECT_TRUE((e.key >= 0 && e.key <= 255) ||
-                                (e.key >= key::kShiftTab && e.key <= key::kDel))
+                                (e.key >= key::kShiftTab && e.key <= key::kDel) ||
+                                (e.key >= key::alt(' ') && e.key <= key::alt('~')))
                         << e.key;
                     break;
                 case Kind::Mouse:

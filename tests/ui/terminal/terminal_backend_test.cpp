@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,6 +181,39 @@ TEST(TerminalBackend, SmallTerminalShowsANoticeUntilItGrows) {
     child.type("q");
     EXPECT_EQ(child.finish(), 0);
     EXPECT_EQ(child.reports(), "ready\n768\n113\nrows 43\n");
+}
+
+// Below a start failure on the plain terminal one key is enough, not a line,
+// and it is not echoed; the line mode is back afterwards for the next child.
+TEST(TerminalBackend, SuspendedTerminalTakesSingleKeysWithoutEcho) {
+    PtyChild child(25, 80, "xterm-256color", [](int reports) {
+        auto backend = TerminalBackend::create();
+        if (!backend) _exit(2);
+        backend->suspend();
+        backend->clearPlain();
+        backend->writePlain("can't find /bin/nosh\n", 0x07);
+        report(reports, "waiting");
+        report(reports, "key " + std::to_string(backend->readKey(-1)));
+        termios modes = {};
+        tcgetattr(STDIN_FILENO, &modes);
+        report(reports, (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO) ? "line mode" : "raw");
+        backend->resume();
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForReport("waiting"));
+    child.type("x");
+    ASSERT_TRUE(child.waitForReport("key 120\n")) << child.output();
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.reports(), "waiting\nkey 120\nline mode\n");
+    const std::string& out = child.output();
+    const std::size_t cleared = out.find("\x1b[H\x1b[2J");
+    const std::size_t message = out.find("can't find /bin/nosh\r\n\x1b[0m");
+    ASSERT_NE(cleared, std::string::npos) << "the plain terminal is cleared: " << out;
+    ASSERT_NE(message, std::string::npos) << out;
+    EXPECT_LT(cleared, message);
+    const std::size_t after = message + std::string("can't find /bin/nosh\r\n\x1b[0m").size();
+    EXPECT_EQ(out.substr(after, out.find('\x1b', after) - after).find('x'), std::string::npos)
+        << "the key was echoed: " << out;
 }
 
 TEST(TerminalBackend, UnknownTerminalTypeLeavesTheTerminalAlone) {

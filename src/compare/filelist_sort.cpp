@@ -1,0 +1,238 @@
+#include "compare/filelist_sort.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "fido/line_terms.h"
+#include "platform/directory.h"
+#include "platform/input_file.h"
+#include "platform/rundir.h"
+#include "platform/text.h"
+#include "ui/boxes.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace compare {
+
+namespace {
+
+constexpr std::size_t kPieceBytes = 119;
+constexpr std::size_t kRecordBytes = 15;  // a name column and CR LF
+constexpr std::size_t kColumnBytes = 13;
+constexpr int kBarSteps = 18;  // blocks per pass; two passes fill the 36-cell field
+constexpr int kBarCol = 10;
+constexpr const char* kBlock = "\xB1";
+constexpr const char* kCrLf = "\r\n";
+
+// Our own files lie in the run directory only; empty when there is none.
+std::string runFile(const char* name) {
+    const std::string& run = platform::runDirectory();
+    return run.empty() ? std::string() : platform::joinPath(run, name);
+}
+
+// One block each time the position passes another eighteenth of the file.
+class ProgressBar {
+public:
+    explicit ProgressBar(int64_t length) : step_(std::max<int64_t>(length / kBarSteps, 1)) {}
+    void advance(int64_t position) {
+        if (shown_ >= kBarSteps || position / step_ <= shown_) return;
+        ui::print(kBlock);
+        ++shown_;
+        ui::presentThrottled();
+    }
+
+private:
+    int64_t step_;
+    int64_t shown_ = 0;
+};
+
+ui::WindowId openProgressWindow() {
+    const ui::WindowId window = ui::openWindow(8, 10, 10, 58,
+                                               ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
+                                                               .frameAttr = ui::kAttrFrame,
+                                                               .textAttr = ui::kAttrSortProgress,
+                                                               .shadow = true});
+    ui::printAt(0, 1, ui::kAttrNormal, "Reading:");
+    ui::printAt(0, kBarCol, ui::kAttrSortBarField, std::string(2 * kBarSteps, ' '));
+    ui::gotoRC(0, kBarCol);
+    return window;
+}
+
+// The name column of every file entry of the old list, as work records.
+bool writeWorkRecords(platform::BinaryFile& oldList, platform::BinaryFile& work) {
+    ProgressBar bar(oldList.length());
+    std::string piece;
+    bool ok = true;
+    while (oldList.readPiece(piece, kPieceBytes)) {
+        const std::optional<std::string_view> column = entryNameColumn(piece);
+        if (!column) continue;
+        bar.advance(oldList.tell());
+        ok = work.write(*column) && work.write(kCrLf) && ok;
+    }
+    return ok;
+}
+
+// The work file read back whole: 15 bytes per old entry.
+std::string readWorkRecords(platform::BinaryFile& work) {
+    const int64_t length = std::max<int64_t>(work.length(), 0);
+    std::string records(static_cast<std::size_t>(length), '\0');
+    records.resize(work.read(records.data(), records.size()));
+    ProgressBar bar(length);
+    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
+        bar.advance(static_cast<int64_t>(at));
+    }
+    return records;
+}
+
+void showPhase(const char* label, const std::string& field, uint8_t fieldAttr) {
+    ui::printAt(0, 1, ui::kAttrNormal, label);
+    ui::printAt(0, kBarCol, fieldAttr, field);
+    ui::gotoRC(0, kBarCol);
+    ui::presentThrottled();
+}
+
+SortedNames sortRecords(const std::string& records) {
+    showPhase("Sorting:", "....." + std::string(31, ' '), ui::kAttrSortProgress);
+    SortedNames sorted = sortNameColumns(records);
+    showPhase("Writing:", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", ui::kAttrSortBarField);
+    for (int i = 0; i < sorted.groupsShown; ++i) ui::print(kBlock);
+    return sorted;
+}
+
+// Lists come from other systems: a FIFO or a device would block the open or
+// the reads, so only a regular file is opened as a list.
+bool openList(platform::BinaryFile& file, const std::string& path, platform::OpenMode mode) {
+    platform::InputFile regular;
+    return regular.open(path) && file.open(path, mode);
+}
+
+// The path of the first file that cannot be opened, in the order new list,
+// old list, sorted list, work file; nothing when all are open.
+std::optional<std::string> openFiles(SortedOldList& lists, platform::BinaryFile& oldList,
+                                     platform::BinaryFile& work, const std::string& newListPath,
+                                     const std::string& oldListPath, const std::string& workPath) {
+    if (!openList(lists.newList, newListPath, platform::OpenMode::Read)) return newListPath;
+    if (!openList(oldList, oldListPath, platform::OpenMode::Update)) return oldListPath;
+    if (lists.sortedPath.empty()) return std::string("sorted.txt");
+    if (!lists.sorted.open(lists.sortedPath, platform::OpenMode::Create)) return lists.sortedPath;
+    if (!work.open(workPath, platform::OpenMode::Create)) return workPath;
+    return std::nullopt;
+}
+
+enum class SortEnd { Done, NoMemory, WorkUnwritten, SortedUnwritten };
+
+// A work or sorted file that could not be written whole would make old
+// names look new, so the sort then fails as for a file that cannot be made.
+SortEnd writeSortedList(SortedOldList& lists, platform::BinaryFile& oldList,
+                        platform::BinaryFile& work, const std::string& workPath) {
+    bool written = writeWorkRecords(oldList, work);
+    oldList.close();
+    written = work.close() && written;
+    if (!written || !work.open(workPath, platform::OpenMode::Read)) return SortEnd::WorkUnwritten;
+    std::optional<SortedNames> sorted;
+    try {
+        sorted = sortRecords(readWorkRecords(work));
+    } catch (const std::bad_alloc&) {
+        return SortEnd::NoMemory;
+    }
+    work.close();
+    platform::removeFile(workPath);
+    // Closing tells whether the buffered lines reached the disk.
+    if (!lists.sorted.write(sorted->lines) || !lists.sorted.close() ||
+        !lists.sorted.open(lists.sortedPath, platform::OpenMode::Update) ||
+        !lists.sorted.seek(static_cast<int64_t>(sorted->lines.size()))) {
+        return SortEnd::SortedUnwritten;
+    }
+    lists.bucketStart = sorted->bucketStart;
+    return SortEnd::Done;
+}
+
+std::optional<SortedOldList> fail(SortedOldList& lists, const std::string& workPath,
+                                  std::string_view line1, std::string_view line2) {
+    ui::errorBox(line1, line2);
+    lists.newList.close();
+    lists.sorted.close();
+    if (!lists.sortedPath.empty()) platform::removeFile(lists.sortedPath);
+    if (!workPath.empty()) platform::removeFile(workPath);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int bucketSlot(char leading) {
+    if (leading < kFirstGroupChar || leading > kLastGroupChar) return -1;
+    return leading - kFirstGroupChar;
+}
+
+std::optional<std::string_view> entryNameColumn(std::string_view piece) {
+    if (!fido::isFileEntry(piece)) return std::nullopt;
+    return fido::nameColumn(piece);
+}
+
+SortedNames sortNameColumns(std::string_view records) {
+    // A stable counting sort by the leading character: the old order stays
+    // inside each group, the cost is linear, and only 4 bytes per entry move.
+    const auto columnAt = [&](std::size_t at) { return records.substr(at, kColumnBytes); };
+    std::array<std::size_t, kBucketSlots + 1> firstOf{};
+    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
+        if (entryNameColumn(columnAt(at))) ++firstOf[bucketSlot(records[at]) + 1];
+    }
+    for (int slot = 1; slot <= kBucketSlots; ++slot) firstOf[slot] += firstOf[slot - 1];
+    std::vector<uint32_t> order(firstOf[kBucketSlots]);
+    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
+        if (entryNameColumn(columnAt(at))) {
+            order[firstOf[bucketSlot(records[at])]++] = static_cast<uint32_t>(at / kRecordBytes);
+        }
+    }
+
+    SortedNames sorted;
+    sorted.lines.reserve(order.size() * (kColumnBytes + 1));
+    char group = '\0';
+    for (uint32_t record : order) {
+        const std::string_view column = columnAt(record * kRecordBytes);
+        if (column[0] != group) {
+            group = column[0];
+            sorted.bucketStart[bucketSlot(group)] = static_cast<int64_t>(sorted.lines.size());
+            if (group <= 'Z') ++sorted.groupsShown;
+        }
+        sorted.lines += platform::trimmed(column);
+        sorted.lines += kCrLf;
+    }
+    return sorted;
+}
+
+std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
+                                             const std::string& oldListPath) {
+    SortedOldList lists;
+    lists.sortedPath = runFile("sorted.txt");
+    const std::string workPath = runFile("varo.$$$");
+    platform::BinaryFile oldList;
+    platform::BinaryFile work;
+    if (const auto failed = openFiles(lists, oldList, work, newListPath, oldListPath, workPath)) {
+        work.close();
+        return fail(lists, workPath, "Could not open:", *failed);
+    }
+    const ui::WindowId window = openProgressWindow();
+    const SortEnd end = writeSortedList(lists, oldList, work, workPath);
+    work.close();
+    std::optional<SortedOldList> result;
+    if (end == SortEnd::Done) {
+        result = std::move(lists);
+    } else if (end == SortEnd::NoMemory) {
+        fail(lists, workPath, "Not enough memory to read:", oldListPath);
+    } else {
+        fail(lists, workPath,
+             "Could not open:", end == SortEnd::WorkUnwritten ? workPath : lists.sortedPath);
+    }
+    ui::closeWindow(window);
+    return result;
+}
+
+void discardSortedList(SortedOldList& lists) {
+    lists.sorted.close();
+    if (!lists.sortedPath.empty()) platform::removeFile(lists.sortedPath);
+}
+
+}  // namespace compare

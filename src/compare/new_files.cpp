@@ -1,0 +1,323 @@
+#include "compare/new_files.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "fido/line_terms.h"
+#include "filelist/chosen_list.h"
+#include "filelist/list_choice.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "settings/config.h"
+#include "ui/boxes.h"
+#include "ui/filepicker.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace compare {
+
+namespace {
+
+constexpr std::size_t kPieceBytes = 119;
+constexpr std::size_t kShownBytes = 75;
+constexpr int64_t kLinesPerLook = 64;
+constexpr const char* kReportName = "differ.txt";
+
+// Base names of old entries, in an open-addressing table. A base name of a
+// file entry has at most 11 bytes (its '.' lies within the first 12), so a
+// key is the length and the bytes in 12 bytes; length 0 marks a free slot.
+class NameSet {
+public:
+    void reserve(std::size_t count) { slots_.assign(std::bit_ceil(count + count / 3 + 1), Key{}); }
+    void insert(std::string_view name) {
+        const std::optional<Key> key = pack(name);
+        if (key) slots_[find(*key)] = *key;
+    }
+    bool contains(std::string_view name) const {
+        const std::optional<Key> key = pack(name);
+        return key && !slots_.empty() && slots_[find(*key)] == *key;
+    }
+
+private:
+    using Key = std::array<char, 12>;
+
+    static std::optional<Key> pack(std::string_view name) {
+        if (name.empty() || name.size() >= std::tuple_size_v<Key>) return std::nullopt;
+        Key key{};
+        key[0] = static_cast<char>(name.size());
+        std::copy(name.begin(), name.end(), key.begin() + 1);
+        return key;
+    }
+    // The slot holding the key, or the free slot where it belongs.
+    std::size_t find(const Key& key) const {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots_[at][0] != 0 && slots_[at] != key) at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<Key> slots_;
+};
+
+// The old names, group by group: a group is read from the sorted list the
+// first time a new entry of its leading character asks for it, from its
+// start in the bucket table to the start of the next group (or the end).
+class OldNames {
+public:
+    OldNames(platform::BinaryFile& sorted, const BucketTable& bucketStart)
+        : sorted_(sorted), start_(bucketStart) {
+        start_[kEndSlot] = std::max<int64_t>(sorted.length(), 0);
+        char first = '\0';
+        sorted_.seek(0);
+        if (sorted_.read(&first, 1) == 1) firstGroup_ = first;
+    }
+
+    bool contains(std::string_view key) {
+        const int slot = key.empty() ? -1 : bucketSlot(key[0]);
+        if (slot < 0) return false;
+        if (!loaded_[slot]) load(slot);
+        return groups_[slot].contains(key);
+    }
+
+private:
+    void load(int slot) {
+        loaded_[slot] = true;
+        const int64_t begin = start_[slot];
+        // Slot 0 marks a missing group too; only the list's first group starts there.
+        if (begin == 0 && firstGroup_ != kFirstGroupChar + slot) return;
+        int64_t end = start_[kEndSlot];
+        for (int next = slot + 1; next < kEndSlot; ++next) {
+            if (start_[next] != 0) {
+                end = start_[next];
+                break;
+            }
+        }
+        std::string lines(static_cast<std::size_t>(std::max<int64_t>(end - begin, 0)), '\0');
+        sorted_.seek(begin);
+        lines.resize(sorted_.read(lines.data(), lines.size()));
+        NameSet& names = groups_[slot];
+        // One more for a last line without its line end: a free slot must stay.
+        names.reserve(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
+        std::string_view rest = lines;
+        while (!rest.empty()) {
+            const std::size_t lineEnd = std::min(rest.find('\n'), rest.size() - 1);
+            names.insert(fido::baseName(platform::trimmed(rest.substr(0, lineEnd + 1))));
+            rest.remove_prefix(lineEnd + 1);
+        }
+    }
+
+    platform::BinaryFile& sorted_;
+    BucketTable start_;
+    char firstGroup_ = '\0';
+    std::array<bool, kEndSlot> loaded_{};
+    std::array<NameSet, kEndSlot> groups_;
+};
+
+// The report window: rows 0 to 21, the percentage in the gap of its title,
+// and the new files scrolling up inside.
+class ReportWindow {
+public:
+    ReportWindow() {
+        window_ = ui::openWindow(0, 0, 21, 78,
+                                 ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
+                                                 .frameAttr = ui::kAttrFrame,
+                                                 .textAttr = ui::kAttrReportText});
+        ui::setTitle("[ Completed:    % ]", ui::Align::Centre, ui::kAttrTitle);
+        // A frameless strip over the blank gap before the '%' of the title.
+        percent_ = ui::openWindow(0, 43, 0, 45, ui::WindowFrame{.textAttr = ui::kAttrTitle});
+        ui::activateWindow(window_);
+    }
+    void close() {
+        ui::closeWindow(percent_);
+        ui::closeWindow(window_);
+    }
+
+    void showPercent(int64_t percent) {
+        if (percent == shownPercent_) return;
+        shownPercent_ = percent;
+        ui::activateWindow(percent_);
+        ui::printAt(0, 0, ui::kAttrReportPercent, std::to_string(percent));
+        ui::activateWindow(window_);
+    }
+
+    // Cells as they are, so that bytes of the list never act as codes.
+    void showLine(std::string_view text) {
+        ui::printAt(row_, 0, ui::kAttrReportText, text);
+        if (row_ + 1 >= ui::insideRows()) {
+            ui::scrollUp(1);
+        } else {
+            ++row_;
+        }
+    }
+
+    void showComplete() {
+        ui::closeWindow(percent_);
+        ui::activateWindow(window_);
+        const ui::FrameChars frame = ui::frameChars(ui::FrameStyle::DoubleTop);
+        ui::setTitle(std::string(ui::insideCols(), static_cast<char>(frame.top)), ui::Align::Left,
+                     ui::kAttrFrame);
+        ui::setTitle("Scanning COMPLETE - PRESS ANY KEY!", ui::Align::Right, ui::kAttrTitle);
+    }
+
+private:
+    ui::WindowId window_ = ui::kNoWindow;
+    ui::WindowId percent_ = ui::kNoWindow;
+    int64_t shownPercent_ = -1;
+    int row_ = 0;
+};
+
+bool escWaiting() {
+    const std::optional<ui::Key> waiting = ui::peekKey();
+    return waiting && *waiting == ui::key::kEsc;
+}
+
+// The new files of the new list, shown and written to the report. The
+// keyboard, the percentage and the screen are looked after every few lines:
+// a look at the clock for each of 200,000 lines would cost more than the
+// search, and a few lines take far less than the 20 ms allowed.
+int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportWindow& window) {
+    OldNames oldNames(lists.sorted, lists.bucketStart);
+    const int64_t total = lists.newList.length();
+    lists.newList.seek(0);
+    int64_t found = 0;
+    std::string piece;
+    for (int64_t line = 0;; ++line) {
+        if (line % kLinesPerLook == 0) {
+            if (escWaiting()) break;
+            if (total > 0) {
+                window.showPercent(std::min<int64_t>(lists.newList.tell() * 100 / total, 100));
+            }
+            ui::presentThrottled();
+        }
+        if (!lists.newList.readPiece(piece, kPieceBytes)) break;
+        if (!fido::isFileEntry(piece) || oldNames.contains(fido::baseName(piece))) continue;
+        const std::string text = platform::trimmed(piece);
+        window.showLine(std::string_view(text).substr(0, kShownBytes));
+        report.write(text);
+        report.write("\r\n");
+        ++found;
+    }
+    return found;
+}
+
+void moveReport(const std::string& name) {
+    if (platform::isDirectory(name)) {
+        ui::errorBox("Not renamed: " + name + " is a directory!", "The report stays in differ.txt");
+        return;
+    }
+    platform::removeFile(name);
+    platform::renameFile(kReportName, name);
+}
+
+// The list to compare: from the previous directory or a chosen drive, then
+// the file picker; an archive is unpacked into the slot's directory.
+struct ListRole {
+    const char* prompt;
+    filelist::UnpackSlot slot;
+};
+constexpr ListRole kNewList{" Select NEW file!", filelist::UnpackSlot::New};
+constexpr ListRole kOldList{" Select OLD file!", filelist::UnpackSlot::Old};
+
+std::optional<std::string> pickList() {
+    const std::string& previous = filelist::chosenList().pickerMask;
+    const ui::QuestionBox box{.row = 8,
+                              .col = 22,
+                              .frameStyle = ui::FrameStyle::DoubleTop,
+                              .attr = ui::kAttrQuestionBox,
+                              .shadow = true,
+                              .height = 5};
+    std::string mask = "*.*";
+    if (!previous.empty() && ui::questionBox("Use previous path [Y,n] ", true, box)) {
+        mask = previous;
+    } else if (!filelist::chooseDrive()) {
+        return std::nullopt;
+    }
+    return ui::runFilePicker(ui::FilePicker{.mask = mask, .helpLine = false});
+}
+
+std::optional<std::string> chooseList(const ListRole& role, const std::string& remembered) {
+    const ui::WindowId window = ui::openWindow(15, 2, 17, 21,
+                                               ui::WindowFrame{.style = ui::FrameStyle::Single,
+                                                               .frameAttr = ui::kAttrNoticeFrame,
+                                                               .textAttr = ui::kAttrNoticeWindow,
+                                                               .shadow = true});
+    ui::print(role.prompt);
+    std::optional<std::string> path = pickList();
+    ui::closeWindow(window);
+    platform::changeDirectory(remembered);
+    if (!path) return std::nullopt;
+
+    filelist::ChosenList& chosen = filelist::chosenList();
+    chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
+    const int packer = filelist::packerIndexOf(*path);
+    if (packer < 0) return path;
+    (role.slot == filelist::UnpackSlot::New ? chosen.unpackedNew : chosen.unpackedOld) = true;
+    return platform::trimmed(
+        filelist::unpackList(role.slot, *path, settings::config().packers[packer].command));
+}
+
+}  // namespace
+
+std::optional<int64_t> reportNewFiles(SortedOldList& lists) {
+    // Made anew, so that a link of that name is replaced, never written through.
+    platform::removeFile(kReportName);
+    platform::BinaryFile report;
+    if (!report.open(kReportName, platform::OpenMode::CreateNew)) {
+        lists.newList.close();
+        discardSortedList(lists);
+        ui::errorBox("Could not open:", kReportName);
+        return std::nullopt;
+    }
+    ReportWindow window;
+    const int64_t found = listNewFiles(lists, report, window);
+    lists.newList.close();
+    report.close();
+    if (found == 0) platform::removeFile(kReportName);
+
+    window.showComplete();
+    ui::flushKeys();
+    ui::waitForKey();
+    ui::flushKeys();
+    discardSortedList(lists);
+    window.close();
+    return found;
+}
+
+void renameReport(bool reportWritten) {
+    const ui::WindowId window = ui::openWindow(8, 10, 10, 48, ui::kDialogFrame);
+    ui::printAt(0, 1, ui::kAttrNormal, "Rename DIFFER.TXT to:");
+    std::string name;
+    ui::editField(ui::Field{
+        .row = 0, .col = 23, .value = &name, .width = 13, .upperCase = true, .validate = {}});
+    platform::trim(name);
+    if (!name.empty() && reportWritten) moveReport(name);
+    ui::closeWindow(window);
+}
+
+void compareFilelists() {
+    filelist::ChosenList& chosen = filelist::chosenList();
+    chosen.unpackedNew = false;
+    chosen.unpackedOld = false;
+    const std::string remembered = platform::currentDirectory();
+    const std::optional<std::string> newList = chooseList(kNewList, remembered);
+    const std::optional<std::string> oldList =
+        newList ? chooseList(kOldList, remembered) : std::nullopt;
+    if (oldList) {
+        if (std::optional<SortedOldList> lists = sortOldFilelist(*newList, *oldList)) {
+            if (const std::optional<int64_t> found = reportNewFiles(*lists))
+                renameReport(*found > 0);
+        }
+    }
+    filelist::removeTempDirs();
+}
+
+}  // namespace compare

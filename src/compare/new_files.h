@@ -1,0 +1,29 @@
+// Request > Filelists: the operator picks a new and an old filelist of one
+// system (each possibly packed); the file entries of the new list whose base
+// name no old entry has are shown and written to "differ.txt" in the current
+// directory, which may then be renamed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "compare/filelist_sort.h"
+
+namespace compare {
+
+// The item function of Request > Filelists.
+void compareFilelists();
+
+// Lists and writes the new files, reading the new list from its start and
+// looking each name up in its group of the sorted list; Esc stops early.
+// Ends with a key and the sorted list deleted. Gives the number of new files
+// ("differ.txt" is deleted when there are none), or nothing when
+// "differ.txt" could not be made (told with an error box).
+std::optional<int64_t> reportNewFiles(SortedOldList& lists);
+
+// The prompt "Rename DIFFER.TXT to:". A name given is taken relative to the
+// current directory; a file of that name is replaced by the report, a
+// directory of that name is refused. Nothing is renamed without a report.
+void renameReport(bool reportWritten);
+
+}  // namespace compare

@@ -1,0 +1,271 @@
+#include "filelist/list_choice.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filelist/viewer.h"
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/rundir.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "settings/config.h"
+#include "ui/boxes.h"
+#include "ui/child_run.h"
+#include "ui/filepicker.h"
+#include "ui/picklist.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace filelist {
+
+namespace {
+
+// In the order of the unpacker slots.
+constexpr std::string_view kArchiveExtensions[] = {"ARC", "ZIP", "ZOO", "LZH", "PAK", "ARJ"};
+
+constexpr int kDrivesPerRowMax = 9;
+constexpr int kDriveGridWidth = 70;  // what fits beside the list's left column
+
+constexpr ui::WindowFrame kNoticeFrame{.style = ui::FrameStyle::Single,
+                                       .frameAttr = ui::kAttrNoticeFrame,
+                                       .textAttr = ui::kAttrNoticeWindow,
+                                       .shadow = true};
+
+constexpr ui::QuestionBox kPreviousPathBox{.row = 8,
+                                           .col = 22,
+                                           .frameStyle = ui::FrameStyle::DoubleTop,
+                                           .attr = ui::kAttrQuestionBox,
+                                           .shadow = true,
+                                           .height = 5};
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string directoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return "";
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+// The command's words: the program first, then its options, each an
+// argument of its own.
+std::vector<std::string> commandWords(std::string_view command) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = command.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        const std::size_t end = std::min(command.find_first_of(" \t", at), command.size());
+        words.emplace_back(command.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+std::vector<ui::PlainText> banner() {
+    const std::string shades(14, '\xB0');
+    return {{shades + " VARO 1.40 extracting list " + shades, ui::kAttrUnpackBanner}, {"\n\n"}};
+}
+
+// Written below the banner when the unpacker could not be started.
+std::string runFailureText(const platform::RunResult& result, const std::string& program,
+                           const std::string& command) {
+    switch (result.status) {
+        case platform::RunStatus::NotFound:
+            return "ERROR: " + program + " not found in current directory,\n" +
+                   "       or in any PATH directory.\n";
+        case platform::RunStatus::NoMemory:
+            return "ERROR: not enough memory to execute " + command + "\n";
+        default:
+            return "ERROR: #" + std::to_string(result.error) + " trying to execute " + command +
+                   "\n";
+    }
+}
+
+// The names beside the unpack directories in the run directory: an archive
+// member named "../something" lands there.
+std::vector<std::string> runDirectoryNames() {
+    std::vector<std::string> names;
+    for (const platform::DirEntry& e : platform::listDirectory(platform::runDirectory(), "*")) {
+        names.push_back(e.name);
+    }
+    return names;
+}
+
+// Removes what the unpacker put beside its directory; true when there was
+// anything.
+bool removeEscapedFiles(const std::vector<std::string>& before) {
+    bool escaped = false;
+    for (const std::string& name : runDirectoryNames()) {
+        if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+        platform::removeTree(platform::joinPath(platform::runDirectory(), name));
+        escaped = true;
+    }
+    if (escaped) {
+        ui::errorBox("The archive unpacked files outside its directory!",
+                     "They were removed; the list is not viewed.");
+    }
+    return escaped;
+}
+
+// The files an unpacker left, as DOS counted them: no directories, no
+// hidden names.
+std::vector<std::string> normalFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const platform::DirEntry& e : platform::listDirectory(directory, "*.*")) {
+        if (!e.isDirectory && !e.isHidden) names.push_back(e.name);
+    }
+    return names;
+}
+
+std::string pickUnpackedFile(const std::string& directory) {
+    platform::beep();
+    const ui::WindowId notice = ui::openWindow(14, 2, 18, 32, kNoticeFrame);
+    ui::print(" De-compressed more than one");
+    ui::print("  file to teporary directory!");
+    ui::print("  Please select a file...");
+    const std::optional<std::string> picked = ui::runFilePicker(
+        ui::FilePicker{.mask = platform::joinPath(directory, "*.*"), .helpLine = false});
+    ui::closeWindow(notice);
+    return picked.value_or("");
+}
+
+// The list that came out of the archive; a path naming no file when
+// nothing did, so that opening it fails as for a missing list.
+std::string unpackedFile(const std::string& directory) {
+    const std::vector<std::string> files = normalFiles(directory);
+    if (files.size() > 1) return pickUnpackedFile(directory);
+    return platform::joinPath(directory, files.empty() ? "" : files.front());
+}
+
+// The unpack directory, made when missing, as the current directory.
+bool enterUnpackDirectory(const std::string& directory) {
+    if (directory.empty()) return false;
+    if (!platform::isDirectory(directory) && !platform::makeDirectory(directory)) return false;
+    return platform::changeDirectory(directory);
+}
+
+void chooseArchiveMember(std::string& listPath) {
+    const int packer = packerIndexOf(listPath);
+    if (packer < 0) return;
+    chosenList().unpackedNew = true;
+    listPath = unpackList(UnpackSlot::New, listPath, settings::config().packers[packer].command);
+    platform::trim(listPath);
+}
+
+}  // namespace
+
+int packerIndexOf(std::string_view path) {
+    const std::string_view name = fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return -1;
+    const std::string_view extension = name.substr(dot + 1);
+    for (int i = 0; i < static_cast<int>(std::size(kArchiveExtensions)); ++i) {
+        if (platform::equalsNoCase(extension, kArchiveExtensions[i])) return i;
+    }
+    return -1;
+}
+
+std::string unpackList(UnpackSlot slot, const std::string& archivePath,
+                       const std::string& command) {
+    const std::string remembered = platform::currentDirectory();
+    const std::string archive = archivePath.empty() || archivePath.front() == '/'
+                                    ? archivePath
+                                    : platform::joinPath(remembered, archivePath);
+    const std::string directory = unpackDirectory(slot);
+    // The unpacker never runs anywhere but in its own directory.
+    if (!enterUnpackDirectory(directory)) {
+        platform::changeDirectory(remembered);
+        ui::errorBox("Unable to create a temporary directory for the list!", directory);
+        return "";
+    }
+    const std::vector<std::string> before = runDirectoryNames();
+    std::vector<std::string> argv = commandWords(command);
+    const std::string program = argv.empty() ? "" : argv.front();
+    if (argv.empty()) argv.emplace_back();
+    argv.push_back(archive);
+
+    const std::string shownCommand = platform::trimmed(command);
+    const platform::RunResult result =
+        ui::runChild(ui::ChildRun{.start = [&] { return platform::runProgram(argv); },
+                                  .banner = banner(),
+                                  .failureText =
+                                      [&](const platform::RunResult& failed) {
+                                          return runFailureText(failed, program, shownCommand);
+                                      }});
+    if (result.status != platform::RunStatus::Ok) {
+        platform::changeDirectory(remembered);
+        return "";
+    }
+    std::string path = removeEscapedFiles(before) ? "" : unpackedFile(directory);
+    platform::changeDirectory(remembered);
+    return path;
+}
+
+bool chooseDrive() {
+    const platform::DriveList drives = platform::listDrives();
+    ui::PickList list;
+    for (const std::string& mountPoint : drives.mountPoints)
+        list.entries.push_back(" " + mountPoint);
+    std::size_t longest = 1;
+    for (const std::string& entry : list.entries) longest = std::max(longest, entry.size());
+    list.cellWidth = static_cast<int>(longest) + 1;
+    list.perRow = std::clamp(kDriveGridWidth / list.cellWidth, 1, kDrivesPerRowMax);
+    list.top = 10;
+    list.left = 5;
+    list.frame = ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
+                                 .frameAttr = ui::kAttrDriveList,
+                                 .textAttr = ui::kAttrDriveList,
+                                 .shadow = true};
+    list.barAttr = ui::kAttrDriveBar;
+    list.start = drives.current;
+    ui::showCursor(false);
+    const ui::PickResult picked = ui::runPickList(list);
+    if (picked.end != ui::PickEnd::Chosen) return false;
+    if (!platform::changeDirectory(drives.mountPoints[picked.index])) {
+        ui::errorBox("Disk I/O Error!", "No disk in drive?");
+        return false;
+    }
+    ui::showCursor(false);
+    return true;
+}
+
+void requestList() {
+    ChosenList& chosen = chosenList();
+    chosen.unpackedNew = false;
+    chosen.unpackedOld = false;
+    const std::string remembered = platform::currentDirectory();
+    const ui::WindowId notice = ui::openWindow(15, 2, 17, 37, kNoticeFrame);
+    ui::print(" Select Filelist to request from!");
+
+    std::string mask = "*.*";
+    if (!chosen.pickerMask.empty() &&
+        ui::questionBox("Use previous path [Y,n] ", true, kPreviousPathBox)) {
+        mask = chosen.pickerMask;
+    } else if (!chooseDrive()) {
+        ui::closeWindow(notice);
+        platform::changeDirectory(remembered);
+        return;
+    }
+    const std::optional<std::string> picked = ui::runFilePicker(ui::FilePicker{.mask = mask});
+    ui::closeWindow(notice);
+    platform::changeDirectory(remembered);
+    if (!picked) return;
+
+    chosen.listPath = platform::trimmed(*picked);
+    chosen.listName = std::string(fileNameOf(chosen.listPath));
+    chosen.pickerMask = platform::joinPath(directoryOf(chosen.listPath), "*.*");
+    chooseArchiveMember(chosen.listPath);
+    if (chosen.listPath.empty()) {
+        removeTempDirs();
+        return;
+    }
+    viewFilelist();
+}
+
+}  // namespace filelist

@@ -1,0 +1,36 @@
+// Choosing a filelist to view: from the directory used last time or from a
+// drive (a mounted file system), unpacked first when it is an archive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "filelist/chosen_list.h"
+
+namespace filelist {
+
+// Request > Request List: the operator picks a list with the file picker;
+// an archive is unpacked by the unpacker configured for its type; the list
+// is then viewed. Back to the menu afterwards, or as soon as he gives up.
+void requestList();
+
+// The drive list: the mounted file systems, the one holding the current
+// directory under the bar. On a choice its mount point becomes the current
+// directory and the answer is true; Esc answers false.
+bool chooseDrive();
+
+// The archive type of a path by its file name's extension, letters in any
+// case: 0 ARC, 1 ZIP, 2 ZOO, 3 LZH, 4 PAK, 5 ARJ (the unpacker slots); -1
+// for any other file.
+int packerIndexOf(std::string_view path);
+
+// Runs `command` (program and options, each word its own argument) with the
+// archive's path last, inside the slot's unpack directory, on the plain
+// terminal. Returns the path of the unpacked list: the one file unpacked,
+// the file the operator picks when there are several, a path naming no file
+// when nothing was unpacked, and an empty text when the unpacker could not
+// be started, the operator picked nothing, or a member left the directory.
+// The current directory is the same afterwards.
+std::string unpackList(UnpackSlot slot, const std::string& archivePath, const std::string& command);
+
+}  // namespace filelist

@@ -1,0 +1,379 @@
+#include "filelist/viewer.h"
+
+#include <algorithm>
+
+#include "filelist/chosen_list.h"
+#include "filelist/line_index.h"
+#include "filelist/page_selection.h"
+#include "platform/text.h"
+#include "request/generate_dialog.h"
+#include "request/request_buffer.h"
+#include "ui/boxes.h"
+#include "ui/form.h"
+#include "ui/help_line.h"
+#include "ui/keys.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace filelist {
+
+namespace {
+
+constexpr int kPageRows = 20;
+constexpr int kTextCols = 77;
+constexpr std::size_t kShownBytes = 74;
+// A highlighted line gets this many blanks, less the search text's length.
+constexpr int kHighlightBlanks = 69;
+
+// The scroll bar in the right border, rows counted from the top border.
+constexpr int kScrollCol = 78;
+constexpr int kUpArrowRow = 1;
+constexpr int kThumbFirstRow = 2;
+constexpr int kThumbLastRow = 19;
+constexpr int kDownArrowRow = 20;
+constexpr uint8_t kUpArrow = 0x18;
+constexpr uint8_t kDownArrow = 0x19;
+constexpr uint8_t kTrack = 0xB0;
+constexpr uint8_t kThumb = 0xB2;
+
+constexpr int kSearchWidth = 35;
+constexpr int kPasswordWidth = 21;
+constexpr ui::WindowFrame kEntryFrame{.style = ui::FrameStyle::Single,
+                                      .frameAttr = ui::kAttrFrame,
+                                      .textAttr = ui::kAttrNormal,
+                                      .shadow = true};
+constexpr ui::FormColours kEntryColours{.field = ui::kAttrNormal, .active = ui::kAttrFieldActive};
+
+std::string theSearchText;
+
+struct Viewer {
+    LineIndex index;
+    ui::WindowId window = ui::kNoWindow;
+    ui::LayerId scrollBar = 0;
+    int64_t currentLine = 0;  // the next line to draw
+    int64_t topLine = 0;      // the page's first line
+    int pageHeight = 0;
+    int rowsDrawn = 0;
+    int screenRow = 0;
+    bool keepScreen = false;  // the key just handled has prepared the window itself
+    int64_t thumbStep = 1;
+    int thumbRow = kThumbFirstRow;
+    int searchLength = 0;
+    bool foundPending = false;  // the next line drawn is the one a search found
+    int passwordLength = 0;
+    ui::Key lastKey = 0;
+};
+
+// The right border is not the window's inside: the bar lies above it.
+void openScrollBar(Viewer& v) {
+    const int rows = kDownArrowRow - kUpArrowRow + 1;
+    v.scrollBar =
+        ui::addLayer(kUpArrowRow, kScrollCol, rows, 1, ui::Cell{kTrack, ui::kAttrScrollTrack});
+    ui::Layer& bar = ui::editLayer(v.scrollBar);
+    bar.at(0, 0) = ui::Cell{kUpArrow, ui::kAttrScrollArrow};
+    bar.at(rows - 1, 0) = ui::Cell{kDownArrow, ui::kAttrScrollArrow};
+    bar.at(v.thumbRow - kUpArrowRow, 0) = ui::Cell{kThumb, ui::kAttrScrollThumb};
+}
+
+void moveThumb(Viewer& v, int64_t line, uint8_t attr) {
+    ui::Layer& bar = ui::editLayer(v.scrollBar);
+    bar.at(v.thumbRow - kUpArrowRow, 0) = ui::Cell{kTrack, ui::kAttrScrollTrack};
+    const int64_t steps = std::min<int64_t>(kThumbLastRow - kThumbFirstRow, line / v.thumbStep);
+    v.thumbRow = line < kPageRows ? kThumbFirstRow : kThumbFirstRow + static_cast<int>(steps);
+    bar.at(v.thumbRow - kUpArrowRow, 0) = ui::Cell{kThumb, attr};
+}
+
+bool isLineSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The first 74 bytes without the white space at their end; every other byte
+// is shown as its glyph.
+std::string shownText(const std::string& line) {
+    std::string text = line.substr(0, kShownBytes);
+    while (!text.empty() && isLineSpace(text.back())) text.pop_back();
+    return text;
+}
+
+void drawLine(Viewer& v, int64_t line) {
+    std::string text = shownText(readIndexedLine(v.index, line));
+    const bool found =
+        v.foundPending || (v.searchLength > 0 && platform::containsNoCase(text, theSearchText));
+    // A row left from a page drawn before must not show through.
+    ui::fillRect(v.screenRow, 0, v.screenRow, kTextCols - 1, ' ', ui::kAttrNormal);
+    if (found) {
+        text.append(static_cast<std::size_t>(kHighlightBlanks - v.searchLength), ' ');
+        v.foundPending = false;
+    }
+    ui::printAt(v.screenRow, 0, found ? ui::kAttrListFound : ui::kAttrListLine, text);
+    moveThumb(v, line, ui::kAttrScrollThumb);
+}
+
+void restartPage(Viewer& v, int64_t first) {
+    v.currentLine = first;
+    v.rowsDrawn = 0;
+    v.screenRow = 0;
+}
+
+void lineUp(Viewer& v) {
+    v.keepScreen = true;
+    v.topLine -= 1;
+    v.currentLine = v.topLine;
+    if (v.topLine < 0) {
+        ui::messageBox("Top of file", "");
+        restartPage(v, 0);
+        return;
+    }
+    ui::scrollDown(1);
+    v.rowsDrawn = v.pageHeight - 1;  // only the new first line is drawn
+}
+
+void lineDown(Viewer& v) {
+    v.keepScreen = true;
+    if (v.currentLine >= v.index.lineCount - 1) return;  // the end: "End of file" follows
+    v.topLine += 1;
+    v.currentLine = v.topLine + v.pageHeight - 1;
+    ui::scrollUp(1);
+    v.rowsDrawn = v.pageHeight - 1;
+    v.screenRow = v.pageHeight - 1;
+}
+
+// Edits the kept search text in a window of its own; trimmed afterwards.
+void enterSearchText() {
+    const ui::WindowId window = ui::openWindow(10, 8, 12, 60, kEntryFrame);
+    ui::print(" Search string:");
+    ui::editField(ui::Field{.row = 0,
+                            .col = 16,
+                            .value = &theSearchText,
+                            .width = kSearchWidth,
+                            .upperCase = true,
+                            .validate = {}},
+                  kEntryColours);
+    platform::trim(theSearchText);
+    ui::closeWindow(window);
+    ui::showCursor(false);
+}
+
+void search(Viewer& v) {
+    enterSearchText();
+    ui::activateWindow(v.window);
+    v.searchLength = static_cast<int>(theSearchText.size());
+    if (v.searchLength == 0) {
+        restartPage(v, v.topLine);
+        v.foundPending = false;
+    } else {
+        const int64_t found =
+            findLineWith(v.index, v.topLine + 1, theSearchText, [&v](int64_t reached) {
+                moveThumb(v, reached, ui::kAttrSearchThumb);
+                ui::presentThrottled();
+            });
+        if (found >= 0) {
+            restartPage(v, found);
+            v.foundPending = true;
+        } else {
+            ui::errorBox("String not found in file!", "");
+            restartPage(v, v.topLine);
+        }
+    }
+    ui::activateWindow(v.window);
+    ui::clearWindow();
+    v.keepScreen = true;
+}
+
+void enterPassword(Viewer& v) {
+    restartPage(v, v.topLine);
+    std::string& requestPassword = request::requestBuffer().requestPassword;
+    requestPassword.clear();
+    const ui::WindowId window = ui::openWindow(10, 8, 12, 42, kEntryFrame);
+    ui::print(" Password:");
+    std::string password;
+    ui::editField(ui::Field{.row = 0,
+                            .col = 11,
+                            .value = &password,
+                            .width = kPasswordWidth,
+                            .upperCase = true,
+                            .validate = {}},
+                  kEntryColours);
+    platform::trim(password);
+    v.passwordLength = static_cast<int>(password.size());
+    if (v.passwordLength > 0) requestPassword = " !" + password;
+    drawViewerKeyBar(v.passwordLength);
+    ui::closeWindow(window);
+    ui::showCursor(false);
+    ui::activateWindow(v.window);
+}
+
+void select(Viewer& v, SelectionMode mode) {
+    selectFromPage(mode, v.index, v.topLine, v.pageHeight);
+    drawViewerKeyBar(v.passwordLength);
+    ui::activateWindow(v.window);
+    ui::clearWindow();
+    v.keepScreen = true;
+    restartPage(v, v.topLine);
+}
+
+void handleKey(Viewer& v, ui::Key k) {
+    // Paging goes on after the page's last line, also after Up, which leaves
+    // the next line to draw just below the new first line.
+    v.currentLine = v.topLine + v.pageHeight;
+    switch (k) {
+        case ui::key::kHome:
+            ui::clearWindow();
+            v.currentLine = 0;
+            break;
+        case ui::key::kEnd:
+            ui::clearWindow();
+            v.currentLine = std::max<int64_t>(0, v.index.lineCount - v.pageHeight - 1);
+            break;
+        case ui::key::kPgUp:
+            ui::clearWindow();
+            v.currentLine = std::max<int64_t>(0, v.topLine - v.pageHeight);
+            break;
+        case ui::key::kUp:
+            lineUp(v);
+            break;
+        case ui::key::kDown:
+            lineDown(v);
+            break;
+        case ui::key::kF1:
+            select(v, SelectionMode::Normal);
+            break;
+        case ui::key::kF4:
+            select(v, SelectionMode::Scan);
+            break;
+        case ui::key::kF5:
+            select(v, SelectionMode::FullScan);
+            break;
+        case ui::key::kF2:
+            search(v);
+            break;
+        case ui::key::kF3:
+            enterPassword(v);
+            break;
+        default:  // Esc, and every key that shows the next page
+            ui::clearWindow();
+            break;
+    }
+}
+
+// At the end of the list: the last full page is drawn again.
+void endOfList(Viewer& v) {
+    ui::fillRect(v.screenRow, 0, kPageRows - 1, kTextCols - 1, ' ', ui::kAttrNormal);
+    v.currentLine -= v.pageHeight;
+    v.rowsDrawn = 0;
+    v.screenRow = 0;
+    ui::messageBox("End of file", "");
+    ui::activateWindow(v.window);
+    v.keepScreen = true;
+}
+
+// A resize has redrawn the screen already; it turns no page.
+ui::Key readViewerKey() {
+    ui::Key k = ui::readKey();
+    while (k == ui::key::kResize) k = ui::readKey();
+    return k;
+}
+
+void showPages(Viewer& v) {
+    for (;;) {
+        if (v.rowsDrawn == 1) v.topLine = v.currentLine - 1;
+        if (v.rowsDrawn == v.pageHeight) {
+            v.lastKey = readViewerKey();
+            v.rowsDrawn = 0;
+            v.screenRow = 0;
+            handleKey(v, v.lastKey);
+            if (v.lastKey == ui::key::kEsc) return;
+            if (v.keepScreen) {
+                v.keepScreen = false;
+            } else {
+                ui::clearWindow();
+            }
+        }
+        if (v.currentLine < v.index.lineCount - 1) {
+            drawLine(v, v.currentLine);
+            ++v.rowsDrawn;
+            ++v.currentLine;
+            ++v.screenRow;
+        } else {
+            endOfList(v);
+        }
+    }
+}
+
+void startPages(Viewer& v) {
+    request::RequestBuffer& buffer = request::requestBuffer();
+    buffer.listTitle = "[ Filelist: " + chosenList().listName + " ]";
+    ui::setBottomText(buffer.listTitle, 2, ui::kAttrTitle);
+    openScrollBar(v);
+    drawViewerKeyBar(0);
+    v.pageHeight = static_cast<int>(std::min<int64_t>(kPageRows, v.index.viewableLines()));
+    v.thumbStep = std::max<int64_t>(1, v.index.lineCount / (kThumbLastRow - kThumbFirstRow + 1));
+}
+
+void endViewing(Viewer& v) {
+    ui::closeWindow(v.window);
+    ui::removeLayer(v.scrollBar);
+    v.index.stream.close();
+    removeTempDirs();
+    ui::showHelpText("Edit and send request message");
+    request::generateRequestDialog();
+    ui::showHelpText("View and request from specified filelist");
+}
+
+}  // namespace
+
+void viewFilelist() {
+    request::requestBuffer().requestPassword.clear();
+    Viewer v;
+    if (!loadLineIndex(chosenList().listPath, v.index, v.window)) return;
+    startPages(v);
+    showPages(v);
+    endViewing(v);
+}
+
+void drawKeyBar(std::initializer_list<KeyBarText> texts) {
+    for (const KeyBarText& t : texts) {
+        std::string text(t.text);
+        text.resize(static_cast<std::size_t>(std::max(0, ui::kScreenCols - t.col)), ' ');
+        ui::putText(ui::kHelpRow, t.col, text, t.attr);
+    }
+}
+
+void drawViewerKeyBar(int passwordLength) {
+    constexpr uint8_t key = ui::kAttrHelpKey;
+    constexpr uint8_t meaning = ui::kAttrHelpText;
+    if (passwordLength == 0) {
+        drawKeyBar({{0, "F1", key},
+                    {2, "-Request", meaning},
+                    {11, "F2", key},
+                    {13, "-Search", meaning},
+                    {21, "F3", key},
+                    {23, "-Password", meaning},
+                    {33, "F4", key},
+                    {35, "-Req/Scan", meaning},
+                    {45, "F5", key},
+                    {47, "-Req/FullScan", meaning},
+                    {61, "ESC", key},
+                    {64, "-Exit", meaning}});
+        return;
+    }
+    drawKeyBar({{0, "F1", key},
+                {2, "-Request", meaning},
+                {11, "F2", key},
+                {13, "-Search", meaning},
+                {21, "F3", key},
+                {23, "-Password (ACTIVE)", meaning},
+                {42, "F4", key},
+                {44, "-Req/Scan", meaning},
+                {54, "F5", key},
+                {56, "-Req/FullScan", meaning},
+                {70, "ESC", key},
+                {73, "-Exit", meaning}});
+}
+
+const std::string& searchText() { return theSearchText; }
+
+void resetViewerSearch() { theSearchText.clear(); }
+
+}  // namespace filelist

@@ -1,0 +1,83 @@
+// File requests for binkd: instead of a stored message, the request goes
+// into the binkley-style outbound as a ".req" file of the node, with an empty
+// flow file as the poll. The names are pure; the writer respects the busy
+// flag of the node and replaces the ".req" only when its new content is
+// complete.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fido/node_address.h"
+#include "fido/stored_message.h"
+#include "netmail/request_writer.h"
+#include "settings/config.h"
+
+namespace netmail {
+
+// The mailer type that reads the outbound, not stored messages: "binkd" in
+// any case.
+bool usesOutbound(const settings::Config& config);
+
+// Where the files of one node lie: <outbound>, <outbound>.zzz for another
+// zone, and inside <NNNNnnnn>.pnt for a point; names in lower-case hex, as
+// binkd looks them up.
+struct OutboundNode {
+    std::string directory;
+    std::string stem;  // "NNNNnnnn", or "0000pppp" for a point
+    std::string file(std::string_view extension) const;
+};
+OutboundNode outboundNode(std::string_view outbound, const fido::NodeAddress& address,
+                          uint16_t ownZone);
+
+// The flow file's extension for the status flags: Crash "clo", Hold "hlo"
+// (Direct beside them changes nothing: they already say when to call),
+// Direct alone "dlo", none "flo".
+std::string_view flowExtension(fido::StatusFlags flags);
+
+// One ".req" line: the name, and " !password" when `password` (" !" and the
+// password, as the request buffer holds it) is set. Control bytes are left
+// out, so that one name is always one line.
+std::string requestLine(std::string_view name, std::string_view password);
+// The lines of a request: the words of a subject typed by hand (a "!word"
+// belongs to the name before it), then every name with the password.
+std::vector<std::string> requestLines(std::string_view typed, const std::vector<std::string>& names,
+                                      std::string_view password);
+
+struct OutboundRequest {
+    std::string outbound;  // of the own zone
+    uint16_t ownZone = 0;
+    fido::NodeAddress target;
+    fido::StatusFlags flags = fido::kDefaultStatusFlags;
+    bool poll = true;  // make the flow file
+    std::vector<std::string> lines;
+};
+
+enum class OutboundResult {
+    Written,
+    NoOutbound,  // the outbound directory is missing
+    Busy,        // the node's busy flag stayed for the whole wait
+    Failed,      // a file could not be made or written
+};
+
+// Takes the node's ".bsy" (waiting while another one or a ".csy" is there),
+// makes the poll, appends the lines to the ".req" through a temporary file
+// renamed over it, and removes the ".bsy" again. Nothing is written unless
+// the result is Written; nothing is written through a symbolic link.
+OutboundResult writeOutboundRequest(const OutboundRequest& request,
+                                    std::chrono::milliseconds busyWait);
+
+// How long the dialog waits for a busy node.
+constexpr std::chrono::milliseconds kBusyWait{5000};
+void setBusyWait(std::chrono::milliseconds wait);
+void resetOutbound();
+
+// The generate-request step for binkd: the lines into the outbound of the
+// settings for `target`, every failure shown in an error box. On success
+// rescanPending is set, so the rescan command still runs.
+bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target);
+
+}  // namespace netmail

@@ -1,0 +1,81 @@
+// The index of FIDOUSER.LST: where the run of names of each initial letter
+// begins. It is stored in the settings file after its 1500 bytes of settings
+// as 6-byte records, and rebuilt only when the list's stamp (its DOS date
+// plus time) changes. The build also opens the list for the lookups of the
+// rest of the run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace userlist {
+
+// The list is read in line pieces of at most this many bytes; a longer
+// line's rest counts as a line of its own.
+constexpr std::size_t kPieceBytes = 119;
+constexpr std::size_t kRecordBytes = 6;  // letter word, 32-bit start offset
+constexpr int kLetterSlots = 26;
+constexpr int kEndSlot = kLetterSlots;  // after 'Z': the length of the list
+
+// One run of lines beginning with the same upper-case letter.
+struct IndexRecord {
+    char letter = 'A';  // 'A' to 'Z'
+    int32_t start = 0;  // offset of the run's first line in the list
+    bool operator==(const IndexRecord&) const = default;
+};
+
+// One offset per letter 'A' to 'Z' (0: no record, or the run opening the
+// file) and the end slot.
+using IndexTable = std::array<int32_t, kLetterSlots + 1>;
+
+std::vector<uint8_t> encodeIndexRecords(const std::vector<IndexRecord>& records);
+// The complete records of the region; a record cut short at the end, a
+// letter word outside 'A' to 'Z' or a negative start is left out.
+std::vector<IndexRecord> decodeIndexRecords(const std::vector<uint8_t>& region);
+// A later record for a letter replaces an earlier one.
+IndexTable indexTable(const std::vector<IndexRecord>& records);
+
+// Finds the runs in a list fed block by block, reading it in line pieces
+// as the lookups do: a piece whose first byte is an upper-case letter other
+// than the previous one starts a record.
+class RunScanner {
+public:
+    void feed(const uint8_t* bytes, std::size_t count);
+    const std::vector<IndexRecord>& records() const { return records_; }
+
+private:
+    std::vector<IndexRecord> records_;
+    int64_t blockStart_ = 0;  // list offset of the next block fed
+    int64_t pieceStart_ = 0;  // list offset of the piece being read
+    int64_t searchFrom_ = 0;  // where its line feed is looked for next
+    bool pieceOpened_ = false;
+    char previous_ = ' ';
+};
+
+// The stamp of the list: its DOS date and time words added, modulo 65536.
+uint16_t listStamp(const platform::DosStamp& stamp);
+
+// The user list of the configured directory, "fidouser.lst" in any case of
+// its name; empty when there is none.
+std::string userlistFilePath();
+
+// Checks the stored index against the list, rebuilds it when the list's
+// stamp differs from the one in the settings, and loads it. Afterwards
+// either lookupDisabled() is set, or userlistFile() is open and
+// userlistIndex() holds the index. Shows its own messages.
+void buildUserlistIndex();
+
+const IndexTable& userlistIndex();
+platform::BinaryFile& userlistFile();
+// The user list could not be opened: the target entry makes no lookups.
+bool lookupDisabled();
+
+// Closed list, empty index, lookups allowed: for the next test.
+void resetUserlistIndex();
+
+}  // namespace userlist

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The comparison as a user runs it: Request > Filelists, the drive, the new
+# and the old list in the file picker, the new files on the screen, and the
+# report renamed to NEWFILES.TXT in the current directory.
+source "$(dirname "$0")/tmux.bash"
+varo=$(realpath "$1")
+tools=$(dirname "$varo")/tools
+"$(dirname "$0")/../../scripts/make_demo.sh" "$E2E_DIR/demo" "$tools/varo_demo_settings" >/dev/null
+
+# The picker starts at the drive's mount point, so the lists lie where typed
+# initials reach them: a directory of /tmp whose name starts with '#'.
+lists=$(mktemp -d /tmp/#varo-compare.XXXXXX)
+trap 'rm -rf "$lists"; tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
+printf '%s\r\n' 'Files of 2:240/17' '' \
+    'BINK_298.ZIP   214533  03-12-95  BinkleyTerm 2.98, the mailer' \
+    'FD_224.ZIP     389120  11-02-94  Frontdoor 2.24 update' > "$lists/OLD.LST"
+printf '%s\r\n' 'Files of 2:240/17' '' \
+    'FD_224.ARJ     389120  11-02-94  Frontdoor 2.24 update, repacked' \
+    'BINK_299.ZIP   220011  04-01-95  BinkleyTerm 2.99, the new mailer' \
+    '                                 with a continuation line' \
+    'BINK_298.ZIP   214533  03-12-95  BinkleyTerm 2.98, the mailer' > "$lists/NEW.LST"
+
+# How often an initial is typed to reach a directory entry: the picker lists
+# the subdirectories (no hidden ones) in byte order and jumps to the next
+# entry with that initial, letters in any case.
+presses() {
+    local directory=$1 name=$2 initial=$3 count=0 entry
+    while IFS= read -r entry; do
+        case "${entry:0:1}" in
+            "${initial,,}" | "${initial^^}") count=$((count + 1)) ;;
+        esac
+        [ "$entry" = "$name" ] && { echo "$count"; return; }
+    done < <(find "$directory" -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f\n' | LC_ALL=C sort)
+    echo "no $name in $directory" >&2
+    exit 1
+}
+type_initial() { for _ in $(seq "$2"); do keys "$1"; done; }
+
+work="$E2E_DIR/work"
+mkdir -p "$work"
+cd "$work"
+start_varo "$varo" VARO_SYS="$E2E_DIR/demo/VARO.SYS"
+wait_for "Versatile Automatic Request Operator"
+keys Space
+wait_for "QUIT"
+keys r
+wait_for "Filelists"
+keys f
+wait_for "Select NEW file!"
+keys Enter  # the drive of the current directory: /
+wait_for "[ / ]"
+type_initial t "$(presses / tmp t)"
+keys Enter
+wait_for "[ /tmp ]"
+type_initial '#' "$(presses /tmp "$(basename "$lists")" '#')"
+keys Enter
+wait_for "NEW.LST"
+keys n Enter
+wait_for "Select OLD file!"
+wait_for "Use previous path [Y,n]"
+keys Enter
+wait_for "OLD.LST"
+keys o Enter
+wait_for "Scanning COMPLETE - PRESS ANY KEY!"
+pane | grep -qF "BINK_299.ZIP   220011  04-01-95  BinkleyTerm 2.99, the new mailer" ||
+    { echo "the new file is not shown"; pane; exit 1; }
+pane | grep -qF "FD_224" && { echo "a repacked file is shown as new"; pane; exit 1; }
+[ -f differ.txt ] || { echo "no differ.txt in the current directory"; ls -la; exit 1; }
+keys Space
+wait_for "Rename DIFFER.TXT to:"
+keys newfiles.txt Enter
+wait_for "QUIT"
+expected=$(printf 'BINK_299.ZIP   220011  04-01-95  BinkleyTerm 2.99, the new mailer\r\n')
+[ -f NEWFILES.TXT ] || { echo "no NEWFILES.TXT"; ls -la; exit 1; }
+[ "$(cat NEWFILES.TXT)" = "$expected" ] || { echo "NEWFILES.TXT holds:"; cat -A NEWFILES.TXT; exit 1; }
+[ ! -e differ.txt ] || { echo "differ.txt is still there"; exit 1; }
+keys Escape
+keys Escape
+code=$(wait_exit)
+check_sanitizers "$code"
+[ "$code" = 1 ] || { echo "exit code $code, wanted 1"; exit 1; }
+echo "compare lists: ok"

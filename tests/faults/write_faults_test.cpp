@@ -1,0 +1,277 @@
+// Write faults made through the platform seam, driven through the real
+// screens: every creation, write, rename and removal of an operation fails
+// in turn, each way a disk can fail, and each time the operator sees the
+// error the screens name, the old files are whole, no temporary file is left
+// and the request buffer keeps what was not written. No permission tricks:
+// these run as root too.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core_request_fixture.h"
+#include "netmail/request_writer.h"
+#include "platform/faults.h"
+#include "platform/temp_files.h"
+#include "request/generate_dialog.h"
+#include "request/request_buffer.h"
+#include "settings/config.h"
+#include "settings/settings_file.h"
+#include "settings/setup_editor.h"
+#include "settings/status_flags.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = ui::key;
+using platform::FileOp;
+
+constexpr int kErrors[] = {ENOSPC, EACCES, EIO, EXDEV};
+
+class WriteFaultsTest : public varo_test::RequestTest {
+protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        platform::resetFaults();
+        settings::Config& c = settings::config();
+        c.sysopName = "Point Operator";
+        c.ownAddress = "2:240/5";
+        c.mailerType = "Frontdoor";
+        c.systemPath = dir.file("system");
+        fs::create_directory(c.systemPath);
+    }
+    void TearDown() override {
+        platform::resetFaults();
+        RequestTest::TearDown();
+    }
+
+    // Names in a directory, the hidden ones too.
+    std::vector<std::string> namesIn(const std::string& directory) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Runs `action` until it waits for a key no test gave; the screen then.
+    static std::string screenWhenWaiting(const std::function<void()>& action) {
+        ui::resetKeys();
+        const bool waited = runsOutOfKeys(action);
+        const std::string screen = screenText();
+        ui::resetMenus();
+        ui::resetWindows();
+        EXPECT_TRUE(waited) << "the action did not wait for a key";
+        return screen;
+    }
+    static bool shows(const std::string& screen, const std::string& text) {
+        return screen.find(text) != std::string::npos;
+    }
+    // The seam calls `action` makes when nothing fails.
+    static int callsOf(const std::function<void()>& action) {
+        platform::resetFaults();
+        action();
+        return platform::faultCallCount();
+    }
+    static void planOnly(int nth, int error) {
+        platform::resetFaults();
+        platform::planFault({.nth = nth, .error = error});
+    }
+};
+
+// The setup editor's save: a new file beside VARO.SYS renamed over it.
+TEST_F(WriteFaultsTest, SettingsSave) {
+    const std::string path = settings::settingsPath();
+    settings::config().sysopName = "Old Name";
+    ASSERT_TRUE(settings::writeSettings());
+    const std::string old = dir.read("VARO.SYS");
+    auto save = [&] {
+        settings::config().sysopName = "Old Name";
+        keys.type("Y Jr");                                     // "Your Name", typed at its end
+        keys.pushKeys({key::kEnter, key::kEsc, key::kEnter});  // leave, and save: yes
+        settings::runSetupEditor();
+    };
+    const int calls = callsOf(save);
+    ASSERT_EQ(calls, 3) << "create, write, rename";
+    ASSERT_NE(dir.read("VARO.SYS"), old) << "saved when nothing fails";
+    for (int error : kErrors) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            ASSERT_TRUE(settings::writeSettings());
+            dir.write("VARO.SYS", old);
+            planOnly(nth, error);
+            const std::string screen = screenWhenWaiting(save);
+            EXPECT_TRUE(shows(screen, "Could not save VARO.SYS!")) << nth << " " << error << screen;
+            EXPECT_EQ(dir.read("VARO.SYS"), old) << nth << " " << error;
+            EXPECT_EQ(namesIn(dir.path()),
+                      (std::vector<std::string>{"VARO.SYS", "netmail", "system"}))
+                << nth << " " << error;
+            EXPECT_EQ(platform::tempFilesInProgress(), 0);
+        }
+    }
+}
+
+// Save Flags patches the file in place; a refused write changes nothing.
+TEST_F(WriteFaultsTest, StatusFlagSave) {
+    ASSERT_TRUE(settings::writeSettings());
+    const std::string old = dir.read("VARO.SYS");
+    settings::config().statusFlags ^= 0x0400;  // Direct
+    for (int error : kErrors) {
+        planOnly(1, error);
+        const std::string screen = screenWhenWaiting(settings::saveFlagsItem);
+        EXPECT_TRUE(shows(screen, "Error occured saving flags!")) << error << screen;
+        EXPECT_EQ(dir.read("VARO.SYS"), old) << error;
+    }
+    platform::resetFaults();
+    EXPECT_TRUE(shows(screenWhenWaiting(settings::saveFlagsItem), "Flags saved succesfully!"));
+    EXPECT_NE(dir.read("VARO.SYS"), old);
+}
+
+// One message through the generate dialog, with the Frontdoor semaphore.
+TEST_F(WriteFaultsTest, MessageWriterAndRescanSemaphore) {
+    auto generate = [&] {
+        request::appendRequestEntry("NODELIST.ZIP", 0);
+        request::RequestBuffer& b = request::requestBuffer();
+        b.targetAddress = "2:240/17";
+        b.targetSysop = "Ann Sample";
+        keys.type("ny");
+        request::generateRequestDialog();
+    };
+    const int calls = callsOf([&] { screenWhenWaiting(generate); });
+    ASSERT_EQ(namesIn(netmail), std::vector<std::string>{"2.msg"});
+    ASSERT_EQ(namesIn(dir.file("system")), std::vector<std::string>{"fdrescan.now"});
+    const int semaphoreFrom = calls - 2;  // its creation and its write come last
+    ASSERT_GE(semaphoreFrom, 3) << "the message: create, write, rename";
+    for (int error : kErrors) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            fs::remove_all(netmail);
+            fs::create_directory(netmail);
+            fs::remove(dir.file("system/fdrescan.now"));
+            request::resetRequestBuffer();
+            netmail::resetMessageNumbers();
+            planOnly(nth, error);
+            const std::string screen = screenWhenWaiting(generate);
+            const std::string what = std::to_string(nth) + " " + std::to_string(error);
+            EXPECT_EQ(platform::tempFilesInProgress(), 0) << what;
+            if (nth > semaphoreFrom) {
+                // A semaphore that cannot be made is skipped without a word.
+                EXPECT_EQ(namesIn(netmail), std::vector<std::string>{"2.msg"}) << what;
+                EXPECT_TRUE(shows(screen, "Request(s) succesfully generated!")) << what;
+                EXPECT_EQ(request::requestBuffer().count(), 0) << what;
+                continue;
+            }
+            EXPECT_TRUE(namesIn(netmail).empty()) << what << ": nothing half-made is left";
+            EXPECT_TRUE(shows(screen, nth == 1 ? "Could not open msg!" : "Could not write msg!"))
+                << what << screen;
+            EXPECT_EQ(request::requestBuffer().count(), 1) << what << ": the request is kept";
+            EXPECT_FALSE(fs::exists(dir.file("system/fdrescan.now"))) << what;
+        }
+    }
+}
+
+// The writer's own removal of its temporary file fails too, and the error
+// box is left by an exception (here: no key to close it): the guard still
+// removes the file as the stack unwinds, as it does for any exception that
+// reaches main.
+TEST_F(WriteFaultsTest, MessageWriterCleanupThatFailsToo) {
+    ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+    platform::planFault({.nth = 3, .error = EIO, .times = 2});  // the rename, then the removal
+    EXPECT_TRUE(runsOutOfKeys([] {
+        netmail::writeRequestMessage("NODELIST", {"2:240/17", "Ann Sample"});
+    }));
+    EXPECT_EQ(platform::faultCallCount(FileOp::Remove), 1) << "the writer tried itself";
+    EXPECT_TRUE(shows(screenText(), "Could not write msg!"));
+    EXPECT_TRUE(namesIn(netmail).empty());
+    EXPECT_EQ(platform::tempFilesInProgress(), 0);
+}
+
+// A settings file that is no plain file counts as missing, at once, and is
+// never replaced by a save.
+TEST_F(WriteFaultsTest, SettingsFileThatIsNoFile) {
+    const std::string path = settings::settingsPath();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    alarm(20);  // an open that waits ends the test program
+    EXPECT_EQ(settings::readSettings(), settings::SettingsRead::Missing);
+    alarm(0);
+    EXPECT_FALSE(settings::writeSettings());
+    EXPECT_TRUE(fs::is_fifo(path));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"VARO.SYS", "netmail", "system"}));
+}
+
+// A full disk at the second message of a batch: the first stays, the rest of
+// the names stay in the buffer.
+TEST_F(WriteFaultsTest, MessageWriterInTheMiddleOfABatch) {
+    for (int error : kErrors) {
+        for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Rename}) {
+            fs::remove_all(netmail);
+            fs::create_directory(netmail);
+            request::resetRequestBuffer();
+            netmail::resetMessageNumbers();
+            for (int i = 0; i < 10; ++i) {
+                request::appendRequestEntry("FILE" + std::to_string(i) + "XXXXX.ZIP", 0);
+            }
+            request::RequestBuffer& b = request::requestBuffer();
+            b.targetAddress = "2:240/17";
+            b.targetSysop = "Ann Sample";
+            platform::resetFaults();
+            // The message's own calls: the semaphore's creation is one too.
+            const int nth = op == FileOp::Create ? 3 : 2;
+            platform::planFault({.op = op, .nth = nth, .error = error, .times = 100});
+            keys.type("ny ");  // the last key closes the error box
+            const std::string screen = screenWhenWaiting(request::generateRequestDialog);
+            EXPECT_TRUE(shows(screen, "1 of 3 request messages were written.")) << screen;
+            const std::string what =
+                std::to_string(static_cast<int>(op)) + " " + std::to_string(error);
+            EXPECT_EQ(namesIn(netmail), std::vector<std::string>{"2.msg"}) << what;
+            EXPECT_EQ(platform::tempFilesInProgress(), 0) << what;
+            // Four names of 14 characters fill a subject: 10 names make 3 messages.
+            EXPECT_EQ(request::requestBuffer().count(), 6)
+                << what << ": the rest, and only that, is kept";
+        }
+    }
+}
+
+// A thanks template that is no plain file gives a message without thanks
+// text, at once.
+TEST_F(WriteFaultsTest, ThanksTemplateThatIsNoFile) {
+    settings::config().mailerType = "Binkley";
+    const std::string path = dir.file("VARO.MSG");
+    for (int kind = 0; kind < 2; ++kind) {
+        fs::remove(path);
+        if (kind == 0) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", path);
+        }
+        fs::remove_all(netmail);
+        fs::create_directory(netmail);
+        netmail::resetMessageNumbers();
+        alarm(20);  // an open that waits ends the test program
+        ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+        EXPECT_TRUE(netmail::writeRequestMessage("NODELIST", {"2:240/17", "Ann Sample"}));
+        alarm(0);
+        ui::resetWindows();
+        const std::string message = dir.read("netmail/2.msg");
+        ASSERT_GT(message.size(), 190u);
+        const std::string text = message.substr(190);
+        EXPECT_EQ(text.substr(text.size() - 5), "+\r\n\r\n") << "kludges, then the empty line";
+    }
+}
+
+// The semaphore is made anew: a link under its name is not written through.
+TEST_F(WriteFaultsTest, RescanSemaphoreFollowsNoLink) {
+    dir.write("elsewhere", "precious");
+    fs::create_symlink(dir.file("elsewhere"), dir.file("system/fdrescan.now"));
+    ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+    EXPECT_TRUE(netmail::writeRequestMessage("NODELIST", {"2:240/17", "Ann Sample"}));
+    EXPECT_EQ(dir.read("elsewhere"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir.file("system/fdrescan.now")));
+    EXPECT_EQ(dir.read("system/fdrescan.now"), "This file was generated by VARO");
+}
+
+}  // namespace

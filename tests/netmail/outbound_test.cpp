@@ -1,0 +1,429 @@
+#include "netmail/outbound.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/main_menu.h"
+#include "app/menu_tags.h"
+#include "as_nobody.h"
+#include "core_request_fixture.h"
+#include "headless_fixture.h"
+#include "netmail/thanks_rescan.h"
+#include "platform/files.h"
+#include "request/generate_dialog.h"
+#include "request/request_buffer.h"
+#include "settings/config.h"
+#include "settings/setup_editor.h"
+#include "ui/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using varo_test::TempDir;
+
+constexpr uint16_t kCrash = fido::kFlagCrash;
+constexpr uint16_t kHold = fido::kFlagHold;
+constexpr uint16_t kDirect = fido::kFlagDirect;
+
+struct NameCase {
+    const char* what;
+    fido::NodeAddress address;
+    uint16_t ownZone;
+    const char* request;  // relative to the outbound "/o/outb"
+    const char* flow;     // with flags 0
+    const char* busy;
+};
+
+TEST(OutboundNames, RequestFlowAndBusyFilesOfANode) {
+    const NameCase cases[] = {
+        {"same zone",
+         {2, 240, 17, 0},
+         2,
+         "/o/outb/00f00011.req",
+         "/o/outb/00f00011.flo",
+         "/o/outb/00f00011.bsy"},
+        {"other zone",
+         {1, 240, 17, 0},
+         2,
+         "/o/outb.001/00f00011.req",
+         "/o/outb.001/00f00011.flo",
+         "/o/outb.001/00f00011.bsy"},
+        {"own zone 1",
+         {1, 240, 17, 0},
+         1,
+         "/o/outb/00f00011.req",
+         "/o/outb/00f00011.flo",
+         "/o/outb/00f00011.bsy"},
+        {"zone with hex digits",
+         {2748, 1, 2, 0},
+         2,
+         "/o/outb.abc/00010002.req",
+         "/o/outb.abc/00010002.flo",
+         "/o/outb.abc/00010002.bsy"},
+        {"point",
+         {2, 240, 17, 3},
+         2,
+         "/o/outb/00f00011.pnt/00000003.req",
+         "/o/outb/00f00011.pnt/00000003.flo",
+         "/o/outb/00f00011.pnt/00000003.bsy"},
+        {"point of another zone",
+         {3, 640, 1, 43981},
+         2,
+         "/o/outb.003/02800001.pnt/0000abcd.req",
+         "/o/outb.003/02800001.pnt/0000abcd.flo",
+         "/o/outb.003/02800001.pnt/0000abcd.bsy"},
+        {"net and node 0",
+         {2, 0, 0, 0},
+         2,
+         "/o/outb/00000000.req",
+         "/o/outb/00000000.flo",
+         "/o/outb/00000000.bsy"},
+        {"hex a-f, lower case",
+         {2, 0xabcd, 0xef09, 0},
+         2,
+         "/o/outb/abcdef09.req",
+         "/o/outb/abcdef09.flo",
+         "/o/outb/abcdef09.bsy"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const netmail::OutboundNode node = netmail::outboundNode("/o/outb", c.address, c.ownZone);
+        EXPECT_EQ(node.file("req"), c.request);
+        EXPECT_EQ(node.file(netmail::flowExtension(0)), c.flow);
+        EXPECT_EQ(node.file("bsy"), c.busy);
+    }
+    // A trailing slash does not end up inside the zone directory's name.
+    EXPECT_EQ(netmail::outboundNode("/o/outb/", {1, 1, 2, 0}, 2).file("req"),
+              "/o/outb.001/00010002.req");
+    EXPECT_EQ(netmail::outboundNode("outb", {2, 1, 2, 0}, 2).file("req"), "outb/00010002.req");
+}
+
+TEST(OutboundNames, FlowFileOfEachFlagCombination) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "flo"},
+        {kCrash, "clo"},
+        {kHold, "hlo"},
+        {kDirect, "dlo"},
+        {kCrash | kDirect, "clo"},
+        {kHold | kDirect, "hlo"},
+        {fido::kDefaultStatusFlags, "clo"},
+        {0x0B81, "hlo"},
+        {0x0981, "flo"},
+    };
+    for (const auto& [flags, extension] : cases) {
+        EXPECT_EQ(netmail::flowExtension(flags), extension) << std::hex << flags;
+    }
+}
+
+TEST(OutboundLines, NamesWithAndWithoutPassword) {
+    EXPECT_EQ(netmail::requestLine("NODELIST", ""), "NODELIST");
+    EXPECT_EQ(netmail::requestLine("NODELIST", " !SECRET"), "NODELIST !SECRET");
+    EXPECT_EQ(netmail::requestLine(" FILES ", " !X"), "FILES !X");
+    // A line end inside a name would make a second request line.
+    EXPECT_EQ(netmail::requestLine("A\r\nB", ""), "AB");
+
+    const std::vector<std::string> names{"NODELIST", "FILES", " "};
+    EXPECT_EQ(netmail::requestLines("", names, " !PW"),
+              (std::vector<std::string>{"NODELIST !PW", "FILES !PW"}));
+    // A subject typed by hand: every name its own line, a "!word" with the name before it.
+    EXPECT_EQ(netmail::requestLines("  FILES  NODELIST !SECRET ABOUT ", {}, ""),
+              (std::vector<std::string>{"FILES", "NODELIST !SECRET", "ABOUT"}));
+    EXPECT_EQ(netmail::requestLines("!LOST FILES", {"VARO.ZIP"}, ""),
+              (std::vector<std::string>{"FILES", "VARO.ZIP"}));
+}
+
+std::string readAll(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!platform::readFile(path, bytes)) return "<missing>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class OutboundWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        outbound = dir.file("outb");
+        fs::create_directory(outbound);
+        request.outbound = outbound;
+        request.ownZone = 2;
+        request.target = {2, 240, 17, 0};
+        request.flags = fido::kDefaultStatusFlags;
+        request.lines = {"NODELIST", "FILES !SECRET"};
+    }
+    netmail::OutboundResult write(std::chrono::milliseconds wait = 0ms) const {
+        return netmail::writeOutboundRequest(request, wait);
+    }
+    std::vector<std::string> names(const std::string& directory) const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::string file(const std::string& name) const { return outbound + "/" + name; }
+
+    TempDir dir;
+    std::string outbound;
+    netmail::OutboundRequest request;
+};
+
+TEST_F(OutboundWriterTest, NewRequestAndPollForANode) {
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_EQ(readAll(file("00f00011.req")), "NODELIST\r\nFILES !SECRET\r\n");
+    EXPECT_EQ(readAll(file("00f00011.clo")), "");
+    // Our busy flag and temporary file are gone.
+    EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.clo", "00f00011.req"}));
+}
+
+TEST_F(OutboundWriterTest, AppendsToAWaitingRequestAndLeavesAFlowFileAlone) {
+    dir.write("outb/00f00011.req", "OLDFILE !PW\r\n");
+    dir.write("outb/00f00011.clo", "^/spool/out/packet.pkt\n");
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_EQ(readAll(file("00f00011.req")), "OLDFILE !PW\r\nNODELIST\r\nFILES !SECRET\r\n");
+    EXPECT_EQ(readAll(file("00f00011.clo")), "^/spool/out/packet.pkt\n");
+
+    // A waiting last line without its end keeps its own line.
+    dir.write("outb/00f00011.req", "LAST");
+    request.lines = {"NEXT"};
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_EQ(readAll(file("00f00011.req")), "LAST\r\nNEXT\r\n");
+}
+
+TEST_F(OutboundWriterTest, PollByFlavourOrNone) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0x0981, "00f00011.flo"}, {0x0983, "00f00011.clo"}, {0x0B81, "00f00011.hlo"},
+        {0x0D81, "00f00011.dlo"}, {0x0D83, "00f00011.clo"},
+    };
+    for (const auto& [flags, flow] : cases) {
+        fs::remove_all(outbound);
+        fs::create_directory(outbound);
+        request.flags = flags;
+        ASSERT_EQ(write(), netmail::OutboundResult::Written);
+        EXPECT_EQ(names(outbound), (std::vector<std::string>{flow, "00f00011.req"})) << flow;
+    }
+    fs::remove_all(outbound);
+    fs::create_directory(outbound);
+    request.poll = false;
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.req"}));
+}
+
+TEST_F(OutboundWriterTest, PointOfAnotherZoneGetsItsDirectories) {
+    request.target = {1, 240, 17, 5};
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    const std::string points = dir.file("outb.001/00f00011.pnt");
+    EXPECT_EQ(readAll(points + "/00000005.req"), "NODELIST\r\nFILES !SECRET\r\n");
+    EXPECT_EQ(names(points), (std::vector<std::string>{"00000005.clo", "00000005.req"}));
+}
+
+TEST_F(OutboundWriterTest, ABusyNodeIsWaitedForThenLeftAlone) {
+    dir.write("outb/00f00011.req", "WAITING\r\n");
+    for (const char* flag : {"00f00011.bsy", "00f00011.csy"}) {
+        SCOPED_TRACE(flag);
+        dir.write(std::string("outb/") + flag, "4711\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(write(300ms), netmail::OutboundResult::Busy);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+        EXPECT_EQ(readAll(file("00f00011.req")), "WAITING\r\n");
+        // The other writer's flag stays; ours is never left behind.
+        EXPECT_EQ(names(outbound), (std::vector<std::string>{flag, "00f00011.req"}));
+        fs::remove(file(flag));
+    }
+}
+
+TEST_F(OutboundWriterTest, ABusyFlagRemovedDuringTheWaitLetsTheRequestIn) {
+    dir.write("outb/00f00011.bsy", "");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        usleep(200'000);
+        ::unlink(file("00f00011.bsy").c_str());
+        _exit(0);
+    }
+    EXPECT_EQ(write(3000ms), netmail::OutboundResult::Written);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(readAll(file("00f00011.req")), "NODELIST\r\nFILES !SECRET\r\n");
+    EXPECT_FALSE(fs::exists(file("00f00011.bsy")));
+}
+
+TEST_F(OutboundWriterTest, MissingOutboundWritesNothing) {
+    request.outbound = dir.file("nothere");
+    EXPECT_EQ(write(), netmail::OutboundResult::NoOutbound);
+    request.outbound = "";
+    EXPECT_EQ(write(), netmail::OutboundResult::NoOutbound);
+    dir.write("plainfile", "x");
+    request.outbound = dir.file("plainfile");
+    EXPECT_EQ(write(), netmail::OutboundResult::NoOutbound);
+    EXPECT_FALSE(fs::exists(dir.file("nothere")));
+}
+
+TEST_F(OutboundWriterTest, LinksAreNeverWrittenThroughNorRead) {
+    dir.write("secret", "PRIVATE\r\n");
+    fs::create_symlink(dir.file("secret"), file("00f00011.req"));
+    EXPECT_EQ(write(), netmail::OutboundResult::Failed);
+    EXPECT_EQ(readAll(dir.file("secret")), "PRIVATE\r\n");
+    EXPECT_TRUE(fs::is_symlink(file("00f00011.req")));
+    EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.req"}));
+
+    // A link in place of the flow file or the busy flag is not followed either.
+    fs::remove(file("00f00011.req"));
+    fs::create_symlink(dir.file("elsewhere"), file("00f00011.bsy"));
+    EXPECT_EQ(write(), netmail::OutboundResult::Busy);
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+    fs::remove(file("00f00011.bsy"));
+    fs::create_symlink(dir.file("elsewhere"), file("00f00011.clo"));
+    EXPECT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+}
+
+TEST_F(OutboundWriterTest, AFailedWriteRemovesOurBusyFlag) {
+    fs::create_directory(file("00f00011.req"));
+    EXPECT_EQ(write(), netmail::OutboundResult::Failed);
+    EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.req"}));
+}
+
+TEST_F(OutboundWriterTest, UnwritableOutboundWritesNothing) {
+    fs::permissions(outbound, fs::perms::owner_read | fs::perms::owner_exec);
+    varo_test::runWherePermissionsBind({dir.path(), outbound}, [&] {
+        EXPECT_EQ(write(), netmail::OutboundResult::Failed);
+        request.target = {2, 240, 17, 5};
+        EXPECT_EQ(write(), netmail::OutboundResult::Failed);
+    });
+    fs::permissions(outbound, fs::perms::owner_all);
+    EXPECT_TRUE(names(outbound).empty());
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"outb"}));
+}
+
+}  // namespace
+
+namespace {
+
+using varo_test::RequestTest;
+
+// The generate-request dialog with mailer type binkd, on the headless screen.
+class OutboundDialogTest : public RequestTest {
+protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        outbound = dir.file("outb");
+        fs::create_directory(outbound);
+        settings::Config& c = settings::config();
+        c.mailerType = "BinkD";
+        c.outboundPath = outbound;
+        c.ownAddress = "2:240/5";
+        c.sysopName = "Point Operator";
+        request::RequestBuffer& b = request::requestBuffer();
+        b.entries = {"NODELIST.ZIP", "FILES"};
+        b.totalBytes = 1000;
+        b.requestPassword = " !SECRET";
+        b.targetAddress = "2:240/17";
+        b.targetSysop = "Ann Sample";
+    }
+    // Answers the review and the closing question; stops at the next box.
+    void runUntilTheBox() {
+        keys.type("NY");
+        EXPECT_TRUE(runsOutOfKeys([] { request::generateRequestDialog(); }));
+    }
+    void expectBufferKept() const {
+        const request::RequestBuffer& b = request::requestBuffer();
+        EXPECT_EQ(b.entries, (std::vector<std::string>{"NODELIST.ZIP", "FILES"}));
+        EXPECT_EQ(b.targetAddress, "2:240/17");
+        EXPECT_EQ(b.targetSysop, "Ann Sample");
+    }
+
+    std::string outbound;
+};
+
+TEST_F(OutboundDialogTest, AsksAndReportsWhereTheRequestWent) {
+    keys.type("N");
+    EXPECT_TRUE(runsOutOfKeys([] { request::generateRequestDialog(); }));
+    EXPECT_NE(screenText().find("Put request into outbound - [Y,n] "), std::string::npos);
+}
+
+TEST_F(OutboundDialogTest, RequestGoesIntoTheOutboundInsteadOfMessages) {
+    runUntilTheBox();  // "Requestbuffer cleared!", over the dialog's report
+    EXPECT_NE(screenText().find(" Request for 2:240/17 put into the outbound"), std::string::npos);
+    EXPECT_EQ(readAll(outbound + "/00f00011.req"), "NODELIST.ZIP !SECRET\r\nFILES !SECRET\r\n");
+    EXPECT_EQ(readAll(outbound + "/00f00011.clo"), "");
+    EXPECT_TRUE(fs::is_empty(netmail));
+    EXPECT_TRUE(netmail::rescanPending());
+    EXPECT_TRUE(request::requestBuffer().entries.empty());
+}
+
+TEST_F(OutboundDialogTest, ASubjectTypedByHandBecomesOneLinePerName) {
+    request::RequestBuffer& b = request::requestBuffer();
+    b.entries.clear();
+    b.filesText = "FILES NODELIST !PW";
+    runUntilTheBox();
+    EXPECT_EQ(readAll(outbound + "/00f00011.req"), "FILES\r\nNODELIST !PW\r\n");
+}
+
+TEST_F(OutboundDialogTest, BusyNodeShowsTheBoxAndKeepsTheBuffer) {
+    netmail::setBusyWait(200ms);
+    dir.write("outb/00f00011.bsy", "");
+    runUntilTheBox();
+    EXPECT_NE(screenText().find("The outbound of 2:240/17 is in use!"), std::string::npos);
+    EXPECT_NE(screenText().find("Nothing written - try again later."), std::string::npos);
+    EXPECT_EQ(fs::directory_iterator(outbound)->path().filename(), "00f00011.bsy");
+    expectBufferKept();
+}
+
+TEST_F(OutboundDialogTest, MissingOutboundShowsTheBoxAndKeepsTheBuffer) {
+    settings::config().outboundPath = dir.file("gone");
+    keys.type("NY");
+    keys.pushKey(ui::key::kEnter);  // the error box
+    EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Neither);
+    expectBufferKept();
+    runUntilTheBox();
+    EXPECT_NE(screenText().find("Outbound not found!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("gone")));
+    EXPECT_TRUE(fs::is_empty(netmail));
+}
+
+TEST_F(OutboundDialogTest, UnsetOutboundShowsTheBoxAndKeepsTheBuffer) {
+    settings::config().outboundPath = "  ";
+    runUntilTheBox();
+    EXPECT_NE(screenText().find("No outbound defined"), std::string::npos);
+    expectBufferKept();
+    EXPECT_TRUE(fs::is_empty(outbound));
+    EXPECT_TRUE(fs::is_empty(netmail));
+}
+
+// The setup editor offers binkd as the mailer and then asks for its outbound.
+void chooseBinkdAndTypeItsOutbound(ui::HeadlessBackend& keys) {
+    namespace key = ui::key;
+    settings::config().mailerType = "Frontdoor";
+    settings::config().outboundPath.clear();
+    for (ui::Key k : {key::kEnter, key::kDown, key::kDown, key::kEnter}) keys.pushKey(k);
+    keys.type("/srv/Ftn/outb ");
+}
+
+TEST_F(OutboundDialogTest, SetupShowsTheOutboundInTheMailersWindow) {
+    chooseBinkdAndTypeItsOutbound(keys);
+    EXPECT_TRUE(runsOutOfKeys(settings::runSetupEditor));
+    EXPECT_NE(screenText().find(" Outbound: /srv/Ftn/outb "), std::string::npos);
+    EXPECT_NE(screenText().find("[ binkd ]"), std::string::npos);
+}
+
+TEST_F(OutboundDialogTest, SetupKeepsBinkdAndItsOutbound) {
+    chooseBinkdAndTypeItsOutbound(keys);
+    for (ui::Key k : {ui::key::kEnter, ui::key::kEsc}) keys.pushKey(k);
+    keys.type("N");  // not saved: the values stay for this run
+    settings::runSetupEditor();
+    EXPECT_EQ(settings::config().mailerType, "binkd");
+    EXPECT_EQ(settings::config().outboundPath, "/srv/Ftn/outb");
+    EXPECT_TRUE(netmail::usesOutbound(settings::config()));
+}
+
+TEST_F(OutboundDialogTest, RescanHelpSpeaksOfThePoll) {
+    EXPECT_EQ(app::helpText(app::MenuTag::Rescan),
+              "Enable/disable poll after creating the request");
+}
+
+}  // namespace

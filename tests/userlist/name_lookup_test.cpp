@@ -1,0 +1,342 @@
+#include "userlist/name_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "ui/keys.h"
+#include "userlist_fixture.h"
+
+namespace userlist_test {
+namespace {
+
+class NameLookupTest : public UserlistTest {
+protected:
+    // Each list a new stamp, so that each is indexed.
+    void build(const std::string& list) {
+        writeList(list);
+        indexAnew();
+    }
+    void buildFixture(const std::string& fixture) {
+        writeFixtureList(fixture);
+        indexAnew();
+    }
+    void indexAnew() {
+        touchList(localSeconds(2024, 5, 1, 8, 0, 0) + 2 * ++builds_);
+        userlist::buildUserlistIndex();
+        ASSERT_FALSE(userlist::lookupDisabled());
+    }
+    static userlist::NameMatches matches(std::string_view catchword) {
+        return userlist::matchNames(userlist::userlistFile(), userlist::userlistIndex(), catchword);
+    }
+    // Runs the name lookup until it waits for a key no test gave.
+    static void untilWaiting(std::string& sysop, std::string& address) {
+        EXPECT_THROW(userlist::findSysopByName(sysop, address), ui::KeysExhausted);
+    }
+    // Lines "Surname, G01" ... in the 60-character layout, sorted.
+    static std::string numbered(const std::string& surname, int count) {
+        std::string list;
+        for (int i = 1; i <= count; ++i) {
+            char given[8];
+            std::snprintf(given, sizeof given, "G%02d", i);
+            list += line60(surname + ", " + given, "2:240/" + std::to_string(i) + ".0");
+        }
+        return list;
+    }
+    bool sawError(const std::string& line) const { return screen.sawText(line); }
+
+    std::string sysop;
+    std::string address;
+
+private:
+    int builds_ = 0;
+};
+
+std::vector<std::string> trimmedLines(std::initializer_list<std::string> lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(platform::trimmed(line));
+    return out;
+}
+
+TEST_F(NameLookupTest, ACatchwordFindsItsLinesInAnyCaseWithinItsRun) {
+    buildFixture("fidouser60.lst");
+    const userlist::NameMatches mil = matches("mil");
+    EXPECT_EQ(
+        mil.lines,
+        trimmedLines({line60("Miller, Arthur", "2:240/10.0"), line60("Miller, Jack", "2:240/11.0"),
+                      line60("Miller, Joan", "2:241/12.3"), line60("MILLS, Bob", "2:242/1.0"),
+                      line60("Milton, John", "2:243/1.0")}));
+    EXPECT_FALSE(mil.tooMany);
+    EXPECT_LE(mil.bytesRead, 558 - 248) << "the run of M: lines 5 to 9";
+
+    EXPECT_EQ(matches("Miller, J").lines, trimmedLines({line60("Miller, Jack", "2:240/11.0"),
+                                                        line60("Miller, Joan", "2:241/12.3")}));
+    EXPECT_EQ(matches("aBeL").lines, trimmedLines({line60("abel, Cain", "2:240/2.0")}));
+}
+
+TEST_F(NameLookupTest, ALetterWithoutRunIsSearchedUpToTheNextRun) {
+    build(line60("Aaron, Hank", "2:240/1.0") + line60("Baker, Betty", "2:250/7.0") +
+          line60("Dodd, Ken", "2:240/3.0") + line60("Eve, Adam", "2:240/4.0"));
+    const userlist::NameMatches cole = matches("Cole");
+    EXPECT_TRUE(cole.lines.empty());
+    EXPECT_LE(cole.bytesRead, 124) << "from the start to the run of D";
+
+    sysop = "Cole";
+    address = "2:240/3";
+    screen.pushKey(ui::key::kEnter);
+    EXPECT_FALSE(userlist::findSysopByName(sysop, address));
+    EXPECT_TRUE(sawError("No such catchword found in list"));
+    EXPECT_TRUE(sawError("Try again or reindex FIDOUSER.LST"));
+    EXPECT_EQ(sysop, "");
+    EXPECT_EQ(address, "2:240/3");
+}
+
+TEST_F(NameLookupTest, ACatchwordOutsideTheLettersSearchesTheWholeList) {
+    build(line60("007, James", "2:240/7.0") + line60("Aaron, Hank", "2:240/1.0") +
+          line60("Zorro, Diego", "2:240/9.0") +
+          line60("\x8E"
+                 "rger, Max",
+                 "2:240/8.0"));
+    EXPECT_EQ(matches("007").lines, trimmedLines({line60("007, James", "2:240/7.0")}));
+    EXPECT_EQ(matches("\x8E"
+                      "r")
+                  .lines.size(),
+              1u);
+    EXPECT_TRUE(matches("-").lines.empty());
+}
+
+TEST_F(NameLookupTest, AnEmptyIndexSearchesTheWholeList) {
+    build("lower, case\nmiller, jack                            2:240/11.0\n");
+    EXPECT_EQ(userlist::userlistIndex(), userlist::IndexTable{});
+    EXPECT_EQ(matches("Miller").lines.size(), 1u);
+}
+
+// The halving must find exactly what reading the whole run finds.
+TEST_F(NameLookupTest, ALongSortedListGivesWhatAFullReadGives) {
+    std::vector<std::string> names;
+    const char* surnames[] = {"Mabe",   "Mac",    "Macdonald", "Mack",   "Maier", "Mill",
+                              "Miller", "Millet", "Mills",     "Milton", "Moe",   "Muller"};
+    for (const char* surname : surnames) {
+        for (int i = 0; i < 300; ++i) {
+            char given[8];
+            std::snprintf(given, sizeof given, "G%03d", i);
+            names.push_back(std::string(surname) + ", " + given);
+        }
+    }
+    std::string list = line60("Aaron, Hank", "2:240/1.0");
+    for (const std::string& name : names) list += line60(name, "2:240/1.0");
+    list += line60("Zappa, Frank", "3:333/3.0");
+    build(list);
+    const int64_t runOfM = 62 * static_cast<int64_t>(names.size());
+
+    for (const char* catchword :
+         {"Ma", "Mabe", "Mabe, G000", "Mac", "Mack", "MILL", "Miller, G29", "Mills, G299", "Milo",
+          "Moe, G000", "Muller", "Muller, G299", "Mz", "M"}) {
+        std::vector<std::string> expected;
+        for (const std::string& name : names) {
+            if (platform::equalsNoCase(std::string_view(name).substr(0, std::strlen(catchword)),
+                                       catchword)) {
+                if (expected.size() < userlist::kMaxMatches) {
+                    expected.push_back(platform::trimmed(line60(name, "2:240/1.0")));
+                }
+            }
+        }
+        const userlist::NameMatches found = matches(catchword);
+        EXPECT_EQ(found.lines, expected) << catchword;
+        EXPECT_LE(found.bytesRead, runOfM) << catchword;
+    }
+    EXPECT_LT(matches("Milton, G150").bytesRead, runOfM / 20) << "halved, not read through";
+}
+
+TEST_F(NameLookupTest, TheChosenLineGivesNameFirstAndAddress) {
+    buildFixture("fidouser60.lst");
+    sysop = "smith";
+    screen.pushKey(ui::key::kEnter);
+    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_EQ(sysop, "John Paul Smith");
+    EXPECT_EQ(address, "2:240/5.0");
+}
+
+TEST_F(NameLookupTest, ChosenLinesAsTheyComeOut) {
+    struct Case {
+        std::string line;
+        std::string own;
+        std::string sysop;
+        std::string address;
+    };
+    const Case cases[] = {
+        {line36("Smith, John Paul", "2:240/5"), "2:250/1", "John Paul Smith", "2:240/5"},
+        {line36("Smith, John Paul", "240/5"), "2:250/1", "John Paul Smith", "2:240/5"},
+        {line36("Smith, John Paul", "240/5"), "21:100/1", "John Paul Smith", "21:240/5"},
+        {line60("Smith,John", "1:2/3.0"), "2:250/1", "John Smith", "1:2/3.0"},
+        {line36("The Sysop BBS", "2:240/77"), "2:250/1", "The Sysop BBS", "2:240/77"},
+        {line36("Cher,", "2:240/78"), "2:250/1", "Cher", "2:240/78"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = platform::trimmed(c.line);
+        EXPECT_EQ(userlist::sysopOfLine(line), c.sysop) << line;
+        EXPECT_EQ(userlist::addressOfLine(line, c.own), c.address) << line;
+    }
+}
+
+TEST_F(NameLookupTest, AZonelessLineTakesTheOwnZoneThroughThePickList) {
+    buildFixture("fidouser36.lst");
+    sysop = "Smith, J";
+    screen.pushKey(ui::key::kEnter);
+    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_EQ(sysop, "John Paul Smith");
+    EXPECT_EQ(address, "2:240/5");
+}
+
+TEST_F(NameLookupTest, SixtyMatchesAreListedAndASixtyFirstIsWarnedOf) {
+    for (int count : {60, 61}) {
+        SCOPED_TRACE(count);
+        build(line60("Aaron, Hank", "2:240/1.0") + numbered("Many", count));
+        sysop = "many";
+        address.clear();
+        if (count == 61) screen.pushKey(ui::key::kEnter);  // the warning
+        screen.pushKeys({ui::key::kEnd, ui::key::kEnter});
+        EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+        EXPECT_EQ(sysop, "G60 Many") << "the last one listed";
+        EXPECT_EQ(address, "2:240/60.0");
+        EXPECT_EQ(sawError("Found too many matching names!"), count == 61);
+        EXPECT_EQ(sawError("Be more specific - only 60 listed!"), count == 61);
+    }
+}
+
+TEST_F(NameLookupTest, ThePickListShowsUpTo17RowsAnd16WhenItScrolls) {
+    struct Case {
+        int matches;
+        int bottomRow;
+    };
+    for (const Case c : {Case{1, 5}, Case{17, 21}, Case{18, 20}}) {
+        SCOPED_TRACE(c.matches);
+        build(numbered("Row", c.matches));
+        sysop = "Row";
+        untilWaiting(sysop, address);
+        EXPECT_EQ(ui::cellAt(3, 10).ch, 0xD5) << "top left corner";
+        EXPECT_EQ(ui::cellAt(3, 10).attr, ui::kAttrFrame);
+        EXPECT_EQ(ui::cellAt(c.bottomRow, 10).ch, 0xD4) << "bottom left corner";
+        EXPECT_EQ(ui::cellAt(c.bottomRow + 1, 12).attr, ui::kAttrShadow);
+        EXPECT_EQ(textAt(4, 11, 8), "Row, G01");
+        EXPECT_EQ(attrAt(4, 11), ui::kAttrBar);
+        if (c.matches > 1) {
+            EXPECT_EQ(textAt(5, 11, 8), "Row, G02");
+            EXPECT_EQ(attrAt(5, 11), ui::kAttrNormal);
+        }
+        ui::resetWindows();
+    }
+}
+
+TEST_F(NameLookupTest, EscInThePickListEmptiesTheTarget) {
+    buildFixture("fidouser60.lst");
+    sysop = "Miller";
+    address = "2:240/10";
+    screen.pushKey(ui::key::kEsc);
+    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_EQ(sysop, "");
+    EXPECT_EQ(address, "");
+}
+
+TEST_F(NameLookupTest, NoNameNothingToLookUp) {
+    buildFixture("fidouser60.lst");
+    for (const char* name : {"", "   "}) {
+        sysop = name;
+        address = "2:240/5";
+        EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+        EXPECT_EQ(address, "2:240/5");
+    }
+}
+
+TEST(SameAddress, ComparesZoneNetNodeAndPoint) {
+    struct Case {
+        const char* list;
+        const char* target;
+        const char* own;
+        bool same;
+    };
+    const Case cases[] = {
+        {"2:240/5", "2:240/5", "2:250/1", true},
+        {"240/5", "2:240/5", "2:250/1", true},  // a list address without zone: the own one
+        {"2:240/5.0", "2:240/5", "2:250/1", true},
+        {"2:240/5", "2:240/5.0", "2:250/1", true},
+        {"240/5.0", "2:240/5", "2:250/1", true},
+        {"2:240/5.1", "2:240/5", "2:250/1", false},
+        {"1:240/5", "2:240/5", "2:250/1", false},
+        {"1:123/4", "1:123/4", "2:250/1", true},
+        {"123/4", "1:123/4", "2:250/1", false},  // in zone 2
+        {"21:240/5", "2:240/5", "2:250/1", false},
+        {"2:240/5", "21:240/5", "2:250/1", false},
+        {"21:240/5", "21:240/5", "2:250/1", true},
+        {"240/5", "21:240/5", "21:100/1", true},
+        {"2:240/50", "2:240/5", "2:250/1", false},
+        {"2:240/", "2:240/", "2:250/1", false},
+        {"-Unlisted-", "2:240/5", "2:250/1", false},
+        {"", "2:240/5", "2:250/1", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(userlist::sameAddress(c.list, c.target, c.own), c.same)
+            << c.list << " against " << c.target << " from " << c.own;
+    }
+}
+
+TEST_F(NameLookupTest, TheAddressScanFindsTheNameInBothLayouts) {
+    for (const char* fixture : {"fidouser60.lst", "fidouser36.lst"}) {
+        SCOPED_TRACE(fixture);
+        buildFixture(fixture);
+        sysop.clear();
+        EXPECT_TRUE(userlist::findSysopByAddress("2:240/5", sysop));
+        EXPECT_EQ(sysop, "Smith, John Paul");
+        EXPECT_TRUE(screen.drew("Scanning for name"));
+    }
+}
+
+TEST_F(NameLookupTest, AnAddressNotInTheListIsReported) {
+    buildFixture("fidouser60.lst");
+    sysop = "";
+    // The box waits for a key no test gave: it is still on the screen.
+    EXPECT_THROW(userlist::findSysopByAddress("2:240/6", sysop), ui::KeysExhausted);
+    EXPECT_EQ(textAt(9, 17, 24), "Could not find a name in");
+    EXPECT_EQ(textAt(10, 17, 25), "your current FIDOUSER.LST");
+    EXPECT_EQ(sysop, "");
+    ui::resetWindows();
+    screen.pushKey(ui::key::kEnter);
+    EXPECT_FALSE(userlist::findSysopByAddress("2:240/6", sysop));
+}
+
+TEST_F(NameLookupTest, EscStopsTheAddressScanAndDropsTheKeysTypedAhead) {
+    buildFixture("fidouser60.lst");
+    screen.pushKeys({ui::key::kEsc, 'x', ui::key::kEnter});
+    EXPECT_FALSE(userlist::findSysopByAddress("2:240/5", sysop));
+    EXPECT_EQ(sysop, "");
+    EXPECT_EQ(screen.pendingKeys(), 0u);
+    EXPECT_TRUE(screen.screensSeen().empty()) << "no message";
+    EXPECT_FALSE(ui::peekKey().has_value());
+}
+
+TEST_F(NameLookupTest, BadListsAreSearchedWithoutHarm) {
+    const std::string cases[] = {
+        "",
+        std::string("\0\x01\xFE\xFF\r\n\x1A", 7) + "Zed, Binary\n",
+        std::string(500, 'M'),
+        std::string(300, 'M') + "\n" + "Miller, Jack",
+        "Miller, Jack\r\n",
+    };
+    for (const std::string& list : cases) {
+        build(list);
+        const userlist::NameMatches found = matches("Mil");
+        for (const std::string& line : found.lines) {
+            EXPECT_LE(line.size(), userlist::kMatchChars);
+        }
+        sysop.clear();
+        screen.pushKey(ui::key::kEnter);
+        EXPECT_FALSE(userlist::findSysopByAddress("2:240/5", sysop));
+    }
+}
+
+}  // namespace
+}  // namespace userlist_test

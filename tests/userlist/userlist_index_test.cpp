@@ -1,0 +1,235 @@
+#include "userlist/userlist_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "userlist_fixture.h"
+
+namespace userlist_test {
+namespace {
+
+using userlist::IndexRecord;
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<IndexRecord> runsOf(const std::string& list, std::size_t blockSize) {
+    userlist::RunScanner scanner;
+    const std::vector<uint8_t> bytes = bytesOf(list);
+    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+        scanner.feed(bytes.data() + at, std::min(blockSize, bytes.size() - at));
+    }
+    return scanner.records();
+}
+
+TEST(IndexRecords, EncodeAsLetterWordAndSignedStart) {
+    const std::vector<uint8_t> expected = {'A', 0, 0x04, 0x03, 0x02, 0x01,
+                                           'Z', 0, 0xFF, 0xFF, 0xFF, 0x7F};
+    EXPECT_EQ(userlist::encodeIndexRecords({{'A', 0x01020304}, {'Z', 0x7FFFFFFF}}), expected);
+}
+
+TEST(IndexRecords, DecodeKeepsOnlyCompleteRecordsOfUpperCaseLetters) {
+    const std::vector<uint8_t> region = {'B', 0, 10,   0,    0, 0,     // kept
+                                         'a', 0, 20,   0,    0, 0,     // lower case: foreign
+                                         '[', 0, 30,   0,    0, 0,     // after 'Z': foreign
+                                         'C', 1, 40,   0,    0, 0,     // high byte set: foreign
+                                         'D', 0, 0,    0,    0, 0x80,  // negative start: foreign
+                                         'E', 0, 0x10, 0x27, 0, 0,     // kept: 10000
+                                         'F', 0, 5,    0};             // cut short
+    EXPECT_EQ(userlist::decodeIndexRecords(region),
+              (std::vector<IndexRecord>{{'B', 10}, {'E', 10000}}));
+    EXPECT_TRUE(userlist::decodeIndexRecords({}).empty());
+}
+
+TEST(IndexRecords, TableTakesTheLastRecordOfALetter) {
+    const userlist::IndexTable table = userlist::indexTable({{'A', 0}, {'B', 62}, {'A', 124}});
+    EXPECT_EQ(table[0], 124);
+    EXPECT_EQ(table[1], 62);
+    EXPECT_EQ(table[2], 0);
+    EXPECT_EQ(table[userlist::kEndSlot], 0);
+}
+
+TEST(RunScanner, RecordsEachRunOfAnUpperCaseInitial) {
+    struct Case {
+        const char* what;
+        std::string list;
+        std::vector<IndexRecord> runs;
+    };
+    const std::string l1 = line60("Aaron, Hank", "2:240/1.0");
+    const std::string l2 = line60("abel, Cain", "2:240/2.0");
+    const std::string l3 = line60("Adams, Grizzly", "1:123/4.0");
+    const std::string l4 = line60("Baker, Betty", "2:250/7.0");
+    const std::string longLine = std::string(119, 'x') + "Quirk\n";  // its rest is a piece
+    const Case cases[] = {
+        {"a lower-case line keeps the run", l1 + l2 + l3 + l4, {{'A', 0}, {'B', 186}}},
+        {"unsorted runs", l1 + l4 + l3, {{'A', 0}, {'B', 62}, {'A', 124}}},
+        {"no upper-case initial", " blank\n7 digit\nlower\n", {}},
+        {"a piece of a long line", longLine + "Rest\n", {{'Q', 119}, {'R', 125}}},
+        {"no line feed at all", "Only one line", {{'O', 0}}},
+        {"binary bytes", std::string("\0\xff\n\x80Z\nZ", 7), {{'Z', 6}}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runsOf(c.list, 1 << 16), c.runs) << c.what;
+        EXPECT_EQ(runsOf(c.list, 1), c.runs) << c.what << ", fed byte by byte";
+        EXPECT_EQ(runsOf(c.list, 7), c.runs) << c.what << ", fed in blocks of 7";
+    }
+}
+
+TEST(Stamp, SumsDateAndTimeWords) {
+    EXPECT_EQ(userlist::listStamp({22565, 21135}), 43700);
+    EXPECT_EQ(userlist::listStamp({0xFFF0, 0x0020}), 0x0010);
+}
+
+class IndexBuildTest : public UserlistTest {};
+
+TEST_F(IndexBuildTest, FirstBuildStoresRecordsAndStampAndLoadsThem) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+
+    EXPECT_TRUE(noticeShown());
+    EXPECT_FALSE(userlist::lookupDisabled());
+    EXPECT_TRUE(userlist::userlistFile().isOpen());
+    EXPECT_EQ(storedStamp(), kListStamp);
+    EXPECT_EQ(settings::config().userlistStamp, kListStamp);
+    // A at 0, B at line 4, M at line 5, S at line 10, Z at line 11; 62 bytes a line.
+    const std::string expected(
+        "A\0\0\0\0\0B\0\xBA\0\0\0M\0\xF8\0\0\0S\0\x2E\x02\0\0Z\0\x6C\x02\0\0", 30);
+    EXPECT_EQ(indexRegion(), expected);
+    const userlist::IndexTable& index = userlist::userlistIndex();
+    EXPECT_EQ(index['B' - 'A'], 186);
+    EXPECT_EQ(index['M' - 'A'], 248);
+    EXPECT_EQ(index['Z' - 'A'], 620);
+    EXPECT_EQ(index['C' - 'A'], 0);
+    // The settings before the index are still there.
+    settings::Config read;
+    settings::decodeSettings(bytesOf(settingsBytes()), read);
+    EXPECT_EQ(read.ownAddress, "2:250/1");
+    EXPECT_EQ(read.userlistPath, listDir);
+}
+
+TEST_F(IndexBuildTest, AnUnchangedListIsNotReadAgain) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+    // The stored records are what a start-up loads: make them say otherwise.
+    std::string bytes = settingsBytes().substr(0, settings::kSettingsSize);
+    bytes += std::string("Q\0\x11\0\0\0", 6);
+    dir.write("VARO.SYS", bytes);
+
+    RecordingBackend fresh;
+    ui::initScreen(fresh);
+    userlist::buildUserlistIndex();
+
+    EXPECT_FALSE(fresh.drew("Please wait"));
+    EXPECT_EQ(userlist::userlistIndex()['Q' - 'A'], 0x11);
+    EXPECT_EQ(userlist::userlistIndex()['B' - 'A'], 0);
+    EXPECT_EQ(settingsBytes(), bytes);
+}
+
+TEST_F(IndexBuildTest, ATouchedListOrAClearedStampIsIndexedAgain) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+    // One record fewer than before: nothing of the old index stays behind.
+    writeList(line60("Aaron, Hank", "2:240/1.0") + line60("Baker, Betty", "2:250/7.0"));
+    touchList(localSeconds(2024, 1, 5, 10, 20, 32));  // two seconds later: one more
+    userlist::buildUserlistIndex();
+    EXPECT_EQ(indexRegion(), std::string("A\0\0\0\0\0B\0\x3E\0\0\0", 12));
+    EXPECT_EQ(storedStamp(), kListStamp + 1);
+
+    // After a setup save the stamp is cleared: rebuilt with the list unchanged.
+    dir.write("VARO.SYS", settingsBytes().substr(0, settings::kSettingsSize));
+    settings::config().userlistStamp = 0;
+    userlist::buildUserlistIndex();
+    EXPECT_EQ(indexRegion(), std::string("A\0\0\0\0\0B\0\x3E\0\0\0", 12));
+    EXPECT_EQ(storedStamp(), kListStamp + 1);
+}
+
+TEST_F(IndexBuildTest, AListWithTheSameStampIsNotIndexedAgain) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+    const std::string before = settingsBytes();
+    // Another list, one day later and two seconds earlier: the same sum.
+    writeList(line60("Young, Neil", "1:1/1.0"));
+    touchList(localSeconds(2024, 1, 6, 10, 20, 28));
+    userlist::buildUserlistIndex();
+    EXPECT_EQ(settingsBytes(), before);
+}
+
+TEST_F(IndexBuildTest, TheListIsFoundInAnyCaseOfItsName) {
+    writeList(line36("Baker, Betty", "2:250/7"), "fidouser.lst");
+    userlist::buildUserlistIndex();
+    EXPECT_FALSE(userlist::lookupDisabled());
+    EXPECT_EQ(indexRegion(), std::string("B\0\0\0\0\0", 6));
+}
+
+TEST_F(IndexBuildTest, AMissingListDisablesTheLookupsAndKeepsTheIndex) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+    const std::string before = settingsBytes();
+    settings::config().userlistPath = dir.file("elsewhere");
+    screen.pushKey(ui::key::kEnter);
+    userlist::buildUserlistIndex();
+
+    EXPECT_TRUE(screen.sawText("Wrong path to FIDOUSER.LST specified!"));
+    EXPECT_TRUE(screen.sawText("Automatic name lookup disabled!"));
+    EXPECT_TRUE(userlist::lookupDisabled());
+    EXPECT_FALSE(userlist::userlistFile().isOpen());
+    EXPECT_EQ(userlist::userlistIndex()['M' - 'A'], 248);
+    EXPECT_EQ(settingsBytes(), before);
+
+    // A later build that finds the list allows the lookups again.
+    settings::config().userlistPath = listDir;
+    userlist::buildUserlistIndex();
+    EXPECT_FALSE(userlist::lookupDisabled());
+}
+
+TEST_F(IndexBuildTest, ASettingsFileThatCannotBeWrittenLeavesAnEmptyIndex) {
+    writeFixtureList("fidouser60.lst");
+    dir.write("blocker", "a file, not a directory");
+    settings::setSettingsPath(dir.file("blocker/VARO.SYS"));
+    userlist::buildUserlistIndex();
+
+    EXPECT_FALSE(userlist::lookupDisabled());
+    EXPECT_TRUE(userlist::userlistFile().isOpen());
+    EXPECT_EQ(userlist::userlistIndex(), userlist::IndexTable{});
+    EXPECT_EQ(settings::config().userlistStamp, 0);
+    EXPECT_TRUE(screen.screensSeen().empty()) << "no message waits for a key";
+}
+
+TEST_F(IndexBuildTest, AStoredRegionCutShortOrForeignIsPartlyLoaded) {
+    writeFixtureList("fidouser60.lst");
+    userlist::buildUserlistIndex();
+    std::string bytes = settingsBytes().substr(0, settings::kSettingsSize);
+    bytes += std::string(
+        "M\0\x20\0\0\0"
+        "m\0\x30\0\0\0"
+        "\xC8\0\x40\0\0\0"
+        "S\0\x50",
+        21);
+    dir.write("VARO.SYS", bytes);
+    userlist::buildUserlistIndex();
+    userlist::IndexTable expected{};
+    expected['M' - 'A'] = 0x20;
+    EXPECT_EQ(userlist::userlistIndex(), expected);
+}
+
+TEST_F(IndexBuildTest, BadListsAreIndexedWithoutHarm) {
+    const std::string cases[] = {
+        "",
+        std::string("\0\x01\xFE\xFF\r\n\x1A", 7) + "Zed, Binary\n",
+        std::string(500, 'L'),
+        std::string(300, 'A') + "\n" + "Baker, Betty",
+    };
+    time_t when = localSeconds(2024, 2, 1, 8, 0, 0);
+    for (const std::string& list : cases) {
+        dir.write("nodelist/FIDOUSER.LST", list);
+        touchList(when += 60);
+        userlist::buildUserlistIndex();
+        EXPECT_FALSE(userlist::lookupDisabled());
+        EXPECT_EQ(indexRegion().size() % userlist::kRecordBytes, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace userlist_test
