@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const compare::SortedNames sorted = compare::sortNameColumns(bytes);
     std::vector<std::string> given, kept;
     for (std::size_t at = 0; at + kRecord <= size; at += kRecord) {
-        if (const auto column = compare::entryNameColumn(bytes.substr(at, 13))) {
+        const std::string_view record = bytes.substr(at, 13);
+        // Work records come from line pieces: a line feed never lies inside.
+        if (record.find('\n') != std::string_view::npos) return 0;
+        if (const auto column = compare::entryNameColumn(record)) {
             given.push_back(platform::trimmed(*column));
         }
     }
