@@ -1,9 +1,10 @@
 // What the look at the keyboard and the progress percentage cost a long loop
-// over a filelist. The loader, the scan and the comparison read a list piece
-// by piece (119 bytes), look at the waiting key before each line and write a
-// percentage; this measures that loop over a 1,000,000-line list on a real
-// terminal backend (a pseudo terminal whose output a thread throws away)
-// against the same loop that only reads. The goal: at most 1.2 times as long.
+// over a filelist. The loader, the scan and the comparison read a list in
+// large blocks cut into 119-byte line pieces, and between two blocks look at
+// the waiting key and write a percentage; this measures that loop over a
+// 1,000,000-line list on a real terminal backend (a pseudo terminal whose
+// output a thread throws away) against the same loop that only reads the
+// pieces. The goal: at most 1.2 times as long.
 //
 //   cmake -S . -B build -DVARO_BENCH=ON && cmake --build build --target bench_keyboard_loop
 //   build/bench/bench_keyboard_loop
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/piece_reader.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/terminal/terminal_backend.h"
@@ -37,8 +40,6 @@ constexpr int kLines = 1'000'000;
 constexpr std::size_t kPieceBytes = 119;
 constexpr uint8_t kAttrPercentage = 0x1C;
 constexpr double kGoalRatio = 1.2;
-constexpr char kPlainName[] = "BM_ReadOnly";
-constexpr char kWatchedName[] = "BM_ReadWithKeyboardAndPercentage";
 
 std::string listPath;
 
@@ -62,27 +63,30 @@ bool writeList() {
 }
 
 int64_t readOnly() {
-    platform::BinaryFile list;
-    list.open(listPath, platform::OpenMode::Read);
-    std::string piece;
+    platform::InputFile list;
+    list.open(listPath);
+    platform::PieceReader reader(list, kPieceBytes);
     int64_t lines = 0;
-    while (list.readPiece(piece, kPieceBytes)) ++lines;
+    while (reader.readBlock([&lines](const platform::LinePiece&) { ++lines; })) {
+    }
     return lines;
 }
 
 // As the loader's passes: a look at the keyboard and the percentage of the
-// stream position on every line, the screen presented at most 30 times a second.
+// bytes read between two blocks (a block takes far less than 20 ms), the
+// screen presented at most 30 times a second.
 int64_t readWithKeyboardAndPercentage() {
-    platform::BinaryFile list;
-    list.open(listPath, platform::OpenMode::Read);
+    platform::InputFile list;
+    list.open(listPath);
     const int64_t length = list.length();
-    std::string piece;
+    platform::PieceReader reader(list, kPieceBytes);
     int64_t lines = 0;
-    while (list.readPiece(piece, kPieceBytes)) {
+    const auto count = [&lines](const platform::LinePiece&) { ++lines; };
+    for (;;) {
         if (ui::peekKey()) break;  // nothing is typed: never taken
-        ui::putText(0, 42, std::to_string(list.tell() * 100 / length), kAttrPercentage);
+        if (!reader.readBlock(count)) break;
+        ui::putText(0, 42, std::to_string(reader.position() * 100 / length), kAttrPercentage);
         ui::presentThrottled();
-        ++lines;
     }
     ui::present();
     return lines;

@@ -1,15 +1,38 @@
 // VARO on the terminal: bind the screen to it, make every way out restore
-// it, and start. Always ends with exit code 1.
+// it, and start. Always ends with exit code 1. With words after its name it
+// runs a command for scripts instead, without a terminal.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/quit.h"
 #include "app/startup.h"
 #include "platform/rundir.h"
 #include "ui/screen.h"
 #include "ui/terminal/terminal_backend.h"
 
-int main() {
+namespace {
+
+int runCommand(int argc, char** argv) {
+    app::CommandLineBackend backend(std::cerr);
+    ui::initScreen(backend);
+    platform::installExitHandlers([] {}, app::kExitFailed);
+    int code = app::kExitFailed;
+    try {
+        code = app::runCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+    } catch (const std::exception& error) {
+        std::cerr << "varo: " << error.what() << "\n";
+    }
+    platform::cleanUpBeforeExit();
+    std::cout.flush();
+    return std::cout ? code : app::kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) return runCommand(argc, argv);
     std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::create();
     if (!terminal) return 1;
     ui::initScreen(*terminal);

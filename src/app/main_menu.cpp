@@ -168,7 +168,7 @@ ui::Menu* buildPullDown(const BarPlace& place) {
 
 std::string helpText(MenuTag tag) {
     if (tag == MenuTag::Rescan) {
-        if (netmail::usesOutbound(settings::config())) return kRescanHelpBinkd;
+        if (settings::usesOutbound(settings::config())) return kRescanHelpBinkd;
         bool frontdoor = platform::containsNoCase(settings::config().mailerType, "Frontdoor");
         return frontdoor ? kRescanHelpFrontdoor : kRescanHelpBinkley;
     }

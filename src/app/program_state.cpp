@@ -6,6 +6,7 @@
 #include "netmail/outbound.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
+#include "platform/faults.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
@@ -30,6 +31,7 @@ void resetProgramState(ui::Backend& backend) {
     filelist::resetChosenList();
     filelist::resetViewerSearch();
     userlist::resetUserlistIndex();
+    platform::resetFaults();
 }
 
 }  // namespace app

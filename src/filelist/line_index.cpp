@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filelist/chosen_list.h"
+#include "platform/piece_reader.h"
 #include "platform/text.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
@@ -32,52 +33,6 @@ constexpr ui::WindowFrame kViewerFrame{.style = ui::FrameStyle::DoubleTop,
                                        .frameAttr = ui::kAttrFrame,
                                        .textAttr = ui::kAttrNormal,
                                        .shadow = false};
-
-// Cuts the bytes of a file, fed block by block, into the lines that reads of
-// at most 119 bytes up to a line feed return, and tells `emit` where each
-// one starts.
-class PieceSplitter {
-public:
-    template <typename Emit>
-    void feed(const char* block, std::size_t size, Emit&& emit) {
-        const char* at = block;
-        const char* end = block + size;
-        while (const void* hit = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-            const char* feed = static_cast<const char*>(hit);
-            const int64_t lineEnd = fed_ + (feed - block) + 1;
-            while (lineEnd - pieceStart_ > static_cast<int64_t>(kPieceBytes)) emitFull(emit);
-            emit(pieceStart_);
-            pieceStart_ = lineEnd;
-            at = feed + 1;
-        }
-        fed_ += static_cast<int64_t>(size);
-        // What is left holds no line feed: every full 119 bytes of it is a read.
-        while (fed_ - pieceStart_ >= static_cast<int64_t>(kPieceBytes)) emitFull(emit);
-        if (size > 0) lastByte_ = block[size - 1];
-    }
-
-    // The end of the file. A last line without a line feed stays viewable:
-    // the end counts as one more, empty read, as after a final line feed.
-    // Only a lone end-of-file mark is itself the last, hidden line.
-    template <typename Emit>
-    void finish(Emit&& emit) {
-        const bool partial = pieceStart_ < fed_;
-        if (partial) emit(pieceStart_);
-        const bool loneMark = partial && fed_ - pieceStart_ == 1 && lastByte_ == kEndOfFileMark;
-        if (!loneMark) emit(fed_);
-    }
-
-private:
-    template <typename Emit>
-    void emitFull(Emit& emit) {
-        emit(pieceStart_);
-        pieceStart_ += static_cast<int64_t>(kPieceBytes);
-    }
-
-    int64_t fed_ = 0;
-    int64_t pieceStart_ = 0;
-    char lastByte_ = 0;
-};
 
 // The percentage in the gap of the title, above the window's top border. A
 // new one starts blank, as the title it belongs to.
@@ -110,23 +65,33 @@ bool escapeWaiting() {
     return waiting && *waiting == ui::key::kEsc;
 }
 
-// One pass over the file; false when Esc was pressed. Another key typed
-// first stays waiting for the viewer, and hides an Esc behind it.
+// A lone end-of-file mark without a line feed is the file's last read.
+bool isLoneEndMark(const platform::LinePiece& piece) {
+    return piece.bytes.size() == 1 && piece.bytes[0] == kEndOfFileMark;
+}
+
+// One pass over the file, telling `emit` where each line starts; false when
+// Esc was pressed. Another key typed first stays waiting for the viewer, and
+// hides an Esc behind it.
 template <typename Emit>
-bool readPass(const LineIndex& index, std::vector<char>& block, Emit&& emit) {
+bool readPass(const LineIndex& index, Emit&& emit) {
     PercentDigits percent;
-    PieceSplitter splitter;
-    int64_t position = 0;
-    percent.show(position, index.fileLength);
+    platform::PieceReader reader(index.stream, kPieceBytes, kBlockBytes);
+    bool endsWithLoneMark = false;
+    const auto onPiece = [&emit, &endsWithLoneMark](const platform::LinePiece& piece) {
+        emit(piece.offset);
+        endsWithLoneMark = isLoneEndMark(piece);
+    };
+    percent.show(0, index.fileLength);
     for (;;) {
         if (escapeWaiting()) return false;
-        const std::size_t got = index.stream.readAt(position, block.data(), block.size());
-        if (got == 0) break;
-        splitter.feed(block.data(), got, emit);
-        position += static_cast<int64_t>(got);
-        percent.show(position, index.fileLength);
+        if (!reader.readBlock(onPiece)) break;
+        percent.show(reader.position(), index.fileLength);
     }
-    splitter.finish(emit);
+    // A last line without a line feed stays viewable: the end counts as one
+    // more, empty read, as after a final line feed. Only a lone end-of-file
+    // mark is itself the last, hidden line.
+    if (!endsWithLoneMark) emit(reader.position());
     return true;
 }
 
@@ -206,10 +171,8 @@ bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& wind
     window = ui::openWindow(0, 0, 21, 78, kViewerFrame);
     ui::setTitle(kScanningTitle, ui::Align::Centre, ui::kAttrTitle);
     index.fileLength = std::max<int64_t>(0, index.stream.length());
-    std::vector<char> block(kBlockBytes);
-
     int64_t lines = 0;
-    if (!readPass(index, block, [&lines](int64_t) { ++lines; })) return abandonLoad(index, window);
+    if (!readPass(index, [&lines](int64_t) { ++lines; })) return abandonLoad(index, window);
     if (!allocateOffsets(index, lines)) {
         ui::errorBox("Not enough memory to read:", path);
         return abandonLoad(index, window);
@@ -218,7 +181,7 @@ bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& wind
     replaceTitle(kScanningTitle, kIndexingTitle, ui::Align::Centre);
     int64_t* offsets = index.offsets.get();
     int64_t noted = 0;
-    const bool indexed = readPass(index, block, [offsets, lines, &noted](int64_t start) {
+    const bool indexed = readPass(index, [offsets, lines, &noted](int64_t start) {
         if (noted < lines) offsets[noted] = start;  // the file may have grown since the count
         ++noted;
     });

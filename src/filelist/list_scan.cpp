@@ -8,7 +8,8 @@
 
 #include "fido/line_terms.h"
 #include "filelist/chosen_list.h"
-#include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/piece_reader.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -91,42 +92,24 @@ void showProgress(int row, int percent) {
 
 // Reads the list in blocks and walks the pieces 149-byte reads would give,
 // looking at the keyboard and writing the percentage once per block.
-ListEnd searchList(platform::BinaryFile& file, std::string_view base, int row, std::string& found) {
+ListEnd searchList(const platform::InputFile& file, std::string_view base, int row,
+                   std::string& found) {
     const int64_t length = file.length();
-    std::vector<char> buffer(kBlockBytes + kPieceBytes);
-    std::size_t held = 0;  // bytes of an unfinished piece kept from the last block
-    int64_t done = 0;
-    for (;;) {
-        const std::size_t got = file.read(buffer.data() + held, kBlockBytes);
-        const bool atEnd = got < kBlockBytes;
-        done += static_cast<int64_t>(got);
-        held += got;
-        if (held == 0) return ListEnd::NotFound;
+    platform::PieceReader reader(file, kPieceBytes, kBlockBytes);
+    bool matched = false;
+    const auto onPiece = [base, &found, &matched](const platform::LinePiece& piece) {
+        if (!matches(piece.bytes.data(), piece.bytes.size(), base)) return true;
+        found = shownLine(piece.bytes.data(), piece.bytes.size());
+        matched = true;
+        return false;
+    };
+    while (!reader.atEnd()) {
         if (const ListEnd keys = lookAtKeys(); keys != ListEnd::NotFound) return keys;
-        showProgress(row, percentOf(done, length));
-        std::size_t at = 0;
-        while (at < held) {
-            const char* piece = buffer.data() + at;
-            const std::size_t left = held - at;
-            const void* lineFeed = std::memchr(piece, '\n', std::min(left, kPieceBytes));
-            std::size_t size = left;
-            if (lineFeed != nullptr) {
-                size = static_cast<const char*>(lineFeed) - piece + 1;
-            } else if (left >= kPieceBytes) {
-                size = kPieceBytes;
-            } else if (!atEnd) {
-                break;  // the rest of this piece comes with the next block
-            }
-            if (matches(piece, size, base)) {
-                found = shownLine(piece, size);
-                return ListEnd::Found;
-            }
-            at += size;
-        }
-        std::memmove(buffer.data(), buffer.data() + at, held - at);
-        held -= at;
-        if (atEnd) return ListEnd::NotFound;
+        reader.readBlock(onPiece);
+        if (matched) return ListEnd::Found;
+        showProgress(row, percentOf(reader.position(), length));
     }
+    return ListEnd::NotFound;
 }
 
 bool isViewedList(const std::string& path) {
@@ -137,8 +120,8 @@ bool isViewedList(const std::string& path) {
 // Searches one configured list and writes its result; false when the
 // operator pressed Esc.
 bool scanOne(const ScanRow& row, std::string_view base) {
-    platform::BinaryFile file;
-    if (!file.open(row.path, platform::OpenMode::Read)) {
+    platform::InputFile file;
+    if (!file.open(row.path)) {
         ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "LIST NOT FOUND");
         return true;
     }

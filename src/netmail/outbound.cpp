@@ -17,7 +17,6 @@ namespace netmail {
 
 namespace {
 
-constexpr std::string_view kOutboundMailer = "binkd";
 constexpr std::chrono::milliseconds kBusyRetry{100};
 
 std::chrono::milliseconds busyWaitSetting = kBusyWait;
@@ -122,29 +121,22 @@ std::vector<uint8_t> appended(std::vector<uint8_t> bytes, const std::vector<std:
     return bytes;
 }
 
-void showFailure(OutboundResult result, const std::string& address) {
+// The error box lines of a request that did not get into the outbound.
+WriteResult failed(OutboundResult result, const std::string& address) {
     switch (result) {
         case OutboundResult::NoOutbound:
-            ui::errorBox("Outbound not found!", "Check the Outbound in the setup!");
-            break;
+            return {{}, "Outbound not found!", "Check the Outbound in the setup!"};
         case OutboundResult::Busy:
-            ui::errorBox("The outbound of " + address + " is in use!",
-                         "Nothing written - try again later.");
-            break;
+            return {{}, "The outbound of " + address + " is in use!",
+                    "Nothing written - try again later."};
         case OutboundResult::Failed:
-            ui::errorBox("Could not write into the outbound!",
-                         "Nothing written - check its rights.");
-            break;
         case OutboundResult::Written:
             break;
     }
+    return {{}, "Could not write into the outbound!", "Nothing written - check its rights."};
 }
 
 }  // namespace
-
-bool usesOutbound(const settings::Config& config) {
-    return platform::containsNoCase(config.mailerType, kOutboundMailer);
-}
 
 std::string OutboundNode::file(std::string_view extension) const {
     return platform::joinPath(directory, stem + "." + std::string(extension));
@@ -231,19 +223,16 @@ void setBusyWait(std::chrono::milliseconds wait) { busyWaitSetting = wait; }
 
 void resetOutbound() { busyWaitSetting = kBusyWait; }
 
-bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target) {
+WriteResult storeRequestInOutbound(const std::vector<std::string>& lines,
+                                   const RequestTarget& target) {
     settings::Config& c = settings::config();
     platform::trim(c.ownAddress);
     const std::string address = platform::trimmed(target.address);
     const std::string outbound = platform::trimmed(c.outboundPath);
-    if (outbound.empty()) {
-        ui::errorBox("No outbound defined", "Cannot generate requests!");
-        return false;
-    }
+    if (outbound.empty()) return {{}, "No outbound defined", "Cannot generate requests!"};
     // An address that is not whole would send the request to a node 0.
     if (!fido::isFullAddress(c.ownAddress) || !fido::isFullAddress(address)) {
-        ui::errorBox("Cannot generate request file!!", "Check your request parameters!");
-        return false;
+        return {{}, "Cannot generate request file!!", "Check your request parameters!"};
     }
     OutboundRequest request;
     request.outbound = outbound;
@@ -253,12 +242,18 @@ bool putRequestIntoOutbound(const std::vector<std::string>& lines, const Request
     request.poll = c.rescanEnabled != 0;
     request.lines = lines;
     const OutboundResult result = writeOutboundRequest(request, busyWaitSetting);
-    if (result != OutboundResult::Written) {
-        showFailure(result, address);
-        return false;
-    }
+    if (result != OutboundResult::Written) return failed(result, address);
     markRescanPending();
-    return true;
+    const OutboundNode node = outboundNode(request.outbound, request.target, request.ownZone);
+    WriteResult written{{node.file("req")}, {}, {}};
+    if (request.poll) written.files.push_back(node.file(flowExtension(request.flags)));
+    return written;
+}
+
+bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target) {
+    const WriteResult result = storeRequestInOutbound(lines, target);
+    if (!result.written()) ui::errorBox(result.failure, result.remedy);
+    return result.written();
 }
 
 }  // namespace netmail

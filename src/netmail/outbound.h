@@ -18,10 +18,6 @@
 
 namespace netmail {
 
-// The mailer type that reads the outbound, not stored messages: "binkd" in
-// any case.
-bool usesOutbound(const settings::Config& config);
-
 // Where the files of one node lie: <outbound>, <outbound>.zzz for another
 // zone, and inside <NNNNnnnn>.pnt for a point; names in lower-case hex, as
 // binkd looks them up.
@@ -76,8 +72,12 @@ void setBusyWait(std::chrono::milliseconds wait);
 void resetOutbound();
 
 // The generate-request step for binkd: the lines into the outbound of the
-// settings for `target`, every failure shown in an error box. On success
-// rescanPending is set, so the rescan command still runs.
+// settings for `target`. On success rescanPending is set, so the rescan
+// command still runs, and the files are the ".req" and, with rescan on, the
+// flow file. Opens no box: the command line prints what the screens show.
+WriteResult storeRequestInOutbound(const std::vector<std::string>& lines,
+                                   const RequestTarget& target);
+// The same, every failure shown in an error box.
 bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target);
 
 }  // namespace netmail

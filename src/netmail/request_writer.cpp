@@ -10,6 +10,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/temp_files.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/words.h"
 #include "settings/config.h"
@@ -21,6 +22,7 @@ namespace netmail {
 
 namespace {
 
+constexpr const char* kThanksSubject = "Thanks for the files";
 constexpr long kHighestNumber = 999'999'999;
 constexpr int kProgressRow = 8;
 
@@ -32,7 +34,30 @@ void showProgress(long number) {
     ui::gotoRC(kProgressRow, 1);
     ui::clearToEol();
     ui::printAt(kProgressRow, 1, ui::kAttrNormal, " Writing message: ");
-    ui::printAt(kProgressRow, ui::cursorColIn(), ui::kAttrProgressName, std::to_string(number) + ".msg");
+    ui::printAt(kProgressRow, ui::cursorColIn(), ui::kAttrProgressName,
+                std::to_string(number) + ".msg");
+}
+
+// A message in the making is ".varo-<process>-<number>.tmp": no "*.msg"
+// listing matches it, so no tosser sees it half-written, and the process in
+// the name tells whether its writer is still at work.
+constexpr std::string_view kTempPrefix = ".varo-";
+
+std::string temporaryName(long number) {
+    return std::string(kTempPrefix) + std::to_string(platform::ownProcessId()) + "-" +
+           std::to_string(number) + ".tmp";
+}
+
+// Removes what writers of ours that were killed left behind: only our own
+// temporary files, and only those whose process has gone.
+void removeStaleTemporaries(const std::string& directory) {
+    for (const platform::DirEntry& entry : platform::listDirectory(directory, ".varo-*.tmp")) {
+        if (entry.isDirectory || !entry.name.starts_with(kTempPrefix)) continue;
+        const long maker = platform::leadingNumber(entry.name.substr(kTempPrefix.size()));
+        if (maker != platform::ownProcessId() && !platform::processRuns(maker)) {
+            platform::removeFile(platform::joinPath(directory, entry.name));
+        }
+    }
 }
 
 // Makes our own temporary file; a stale one (or whatever lies under its name)
@@ -43,13 +68,13 @@ bool createTemporary(platform::BinaryFile& file, const std::string& path) {
 }
 
 // Renames the complete message to its number; a number taken meanwhile makes
-// it move on.
-bool publish(const std::string& temporary, long number) {
+// it move on. The path it got, or empty when it could not be renamed.
+std::string publish(const std::string& temporary, long number) {
     const std::string& directory = settings::config().netmailPath;
     for (;;) {
         const std::string target = platform::joinPath(directory, std::to_string(number) + ".msg");
-        if (!platform::fileExists(target) && platform::renameFile(temporary, target)) return true;
-        if (!platform::fileExists(target)) return false;
+        if (!platform::fileExists(target) && platform::renameFile(temporary, target)) return target;
+        if (!platform::fileExists(target)) return {};
         number = nextMessageNumber();
         showProgress(number);
     }
@@ -87,29 +112,27 @@ uint32_t nextMsgidSerial() {
     return lastSerial;
 }
 
-bool writeRequestMessage(const std::string& subject, const RequestTarget& target) {
+namespace {
+
+// One stored message to the target, as the next number.
+WriteResult storeMessage(const std::string& subject, const RequestTarget& target,
+                         fido::StatusFlags attributes, std::string text) {
     settings::Config& c = settings::config();
     const platform::ClockTime now = platform::now();
     platform::trim(c.ownAddress);
     const std::string targetAddress = platform::trimmed(target.address);
-    if (c.netmailPath.empty()) {
-        ui::errorBox("No netmailpath defined", "Cannot generate requests!");
-        return false;
-    }
+    if (c.netmailPath.empty()) return {{}, "No netmailpath defined", "Cannot generate requests!"};
     // An address that is not whole would send the request to a node 0.
     if (!fido::isFullAddress(c.ownAddress) || !fido::isFullAddress(targetAddress) ||
         c.sysopName.empty() || target.sysop.empty()) {
-        ui::errorBox("Cannot generate request file!!", "Check your request parameters!");
-        return false;
+        return {{}, "Cannot generate request file!!", "Check your request parameters!"};
     }
+    if (lastNumber == 0) removeStaleTemporaries(c.netmailPath);
     const long number = nextMessageNumber();
-    // A name no "*.msg" listing matches, so no tosser sees a half-written message.
-    const std::string temporary =
-        platform::joinPath(c.netmailPath, ".varo-" + std::to_string(number) + ".tmp");
+    const std::string temporary = platform::joinPath(c.netmailPath, temporaryName(number));
     platform::BinaryFile file;
     if (!createTemporary(file, temporary)) {
-        ui::errorBox("Could not open msg!", "Fatal error - ABORTING!");
-        return false;
+        return {{}, "Could not open msg!", "Fatal error - ABORTING!"};
     }
     const platform::TempFileGuard inProgress(temporary);  // gone on any way out
     showProgress(number);
@@ -119,21 +142,49 @@ bool writeRequestMessage(const std::string& subject, const RequestTarget& target
     message.subject = subject;
     message.ownAddress = c.ownAddress;
     message.targetAddress = targetAddress;
-    message.attributes = c.statusFlags;
+    message.attributes = attributes;
     message.written = now;
     message.msgidSerial = nextMsgidSerial();
-    message.thanksText = thanksText(thanksValuesFor(target));
+    message.thanksText = std::move(text);
     const std::vector<uint8_t> bytes = fido::encodeRequestMessage(message);
     bool written = file.write(bytes.data(), bytes.size());
     written = file.close() && written;
-    if (!written || !publish(temporary, number)) {
+    std::string path;
+    if (!written || (path = publish(temporary, number)).empty()) {
         platform::removeFile(temporary);
-        ui::errorBox("Could not write msg!", "The message was not written!");
-        return false;
+        return {{}, "Could not write msg!", "The message was not written!"};
     }
     touchRescanSemaphore();
     markRescanPending();
-    return true;
+    return {{path}, {}, {}};
 }
+
+bool shown(const WriteResult& result) {
+    if (!result.written()) ui::errorBox(result.failure, result.remedy);
+    return result.written();
+}
+
+}  // namespace
+
+WriteResult storeRequestMessage(const std::string& subject, const RequestTarget& target) {
+    return storeMessage(subject, target, settings::config().statusFlags,
+                        thanksText(thanksValuesFor(target)));
+}
+
+bool writeRequestMessage(const std::string& subject, const RequestTarget& target) {
+    return shown(storeRequestMessage(subject, target));
+}
+
+WriteResult storeThanksMessage(const RequestTarget& target) {
+    const settings::Config& c = settings::config();
+    std::string text = thanksText(thanksValuesFor(target));
+    if (text.empty() || c.netmailPath.empty()) return {};
+    // An ordinary netmail: with the file-request bit a tosser would take it
+    // for a second request.
+    return storeMessage(kThanksSubject, target, c.statusFlags & ~fido::kFlagFileRequest,
+                        std::move(text));
+}
+
+bool writeThanksMessage(const RequestTarget& target) { return shown(storeThanksMessage(target)); }
 
 }  // namespace netmail

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netmail {
 
@@ -25,10 +26,28 @@ uint32_t nextMsgidSerial();
 // Numbers and serials as at start: for the next test.
 void resetMessageNumbers();
 
+// What one write of a request came to: the files written, or the two lines
+// of the error box that tell why nothing was.
+struct WriteResult {
+    std::vector<std::string> files;  // paths, in the order written
+    std::string failure;             // empty when written: what went wrong
+    std::string remedy;              // what follows or what to do
+    bool written() const { return failure.empty(); }
+};
+
 // Writes `subject` to the target as the next message, with the progress line
-// at row 8 of the active window; then the Frontdoor semaphore. On success
-// rescanPending is set. On failure an error box says why and no partial
-// message is left.
+// at row 8 of the active window when one is open; then the Frontdoor
+// semaphore. On success rescanPending is set. On failure no partial message
+// is left. Opens no box: the command line prints what the screens show.
+WriteResult storeRequestMessage(const std::string& subject, const RequestTarget& target);
+// The same, a failure shown in an error box.
 bool writeRequestMessage(const std::string& subject, const RequestTarget& target);
+
+// With a mailer that reads its outbound, the thanks text goes as a netmail of
+// its own for the tosser to pack. Nothing to write (thanks off, no template,
+// no netmail directory) counts as done, with no files.
+WriteResult storeThanksMessage(const RequestTarget& target);
+// The same, a failure shown in an error box.
+bool writeThanksMessage(const RequestTarget& target);
 
 }  // namespace netmail

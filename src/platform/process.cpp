@@ -155,4 +155,10 @@ RunResult runCommand(const std::string& command) {
 
 RunResult runInteractiveShell() { return runProgram({interpreterPath()}); }
 
+long ownProcessId() { return static_cast<long>(getpid()); }
+
+bool processRuns(long id) {
+    return id > 0 && (kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
+}
+
 }  // namespace platform

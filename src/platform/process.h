@@ -22,6 +22,11 @@ struct RunResult {
 // ended by a signal reports exitCode 128 + the signal number.
 RunResult runProgram(const std::vector<std::string>& argv);
 
+// This process's id, and whether a process of that id runs (files named
+// after a process tell whether their maker is still at work).
+long ownProcessId();
+bool processRuns(long id);
+
 // COMSPEC if it names a program that exists, else SHELL if it does, else
 // /bin/sh.
 std::string interpreterPath();

@@ -139,9 +139,14 @@ bool writeSubjects() {
 bool putIntoOutbound() {
     RequestBuffer& b = requestBuffer();
     platform::trim(b.filesText);
-    return netmail::putRequestIntoOutbound(
-        netmail::requestLines(b.filesText, b.entries, b.requestPassword),
-        netmail::RequestTarget{b.targetAddress, b.targetSysop});
+    const netmail::RequestTarget target{b.targetAddress, b.targetSysop};
+    if (!netmail::putRequestIntoOutbound(
+            netmail::requestLines(b.filesText, b.entries, b.requestPassword), target)) {
+        return false;
+    }
+    // The request stands even when its thanks could not be written.
+    netmail::writeThanksMessage(target);
+    return true;
 }
 
 DialogOutcome runDialog(MenuTag tag) {
@@ -166,7 +171,7 @@ DialogOutcome runDialog(MenuTag tag) {
     }
     ui::gotoRC(kProgressRow, 1);
     if (ui::askYesNo("Edit / review files - [y,N] ", false)) reviewNames();
-    const bool outbound = netmail::usesOutbound(settings::config());
+    const bool outbound = settings::usesOutbound(settings::config());
     const char* question =
         outbound ? "Put request into outbound - [Y,n] " : "Generate request msg - [Y,n] ";
     if (!ui::questionBox(question, true, {.row = 16, .col = 23})) {

@@ -55,12 +55,8 @@ bool lookedUp() {
 // also when it came from a line of the user list. Esc in the name list
 // empties the target and settles it.
 bool targetSettled() {
-    const std::string& address = theBuffer.targetAddress;
-    if (!fido::isFullAddress(address)) {
-        refuseAddress();
-        return false;
-    }
     if (!lookedUp()) return false;
+    const std::string& address = theBuffer.targetAddress;
     if (address.empty() || fido::isFullAddress(address)) return true;
     refuseAddress();
     return false;

@@ -19,8 +19,13 @@ void resetConfig() {
     theConfig.ownAddress = kBuiltInAddress;
 }
 
+bool usesOutbound(const Config& config) {
+    return platform::containsNoCase(config.mailerType, "binkd");
+}
+
 bool rescanCommandDue(const Config& config) {
-    return config.rescanEnabled != 0 && platform::containsNoCase(config.mailerType, "Binkley");
+    return config.rescanEnabled != 0 &&
+           (platform::containsNoCase(config.mailerType, "Binkley") || usesOutbound(config));
 }
 
 }  // namespace settings

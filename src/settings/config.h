@@ -65,8 +65,12 @@ Config& config();
 // included): for start-up and for tests.
 void resetConfig();
 
-// A Binkley mailer with rescan on: the rescan command is asked for when
-// rescan is switched on, and saved with the flags.
+// The mailer type that reads its outbound, not stored messages: "binkd" in
+// any case.
+bool usesOutbound(const Config& config);
+
+// A Binkley (or binkd) mailer with rescan on: the rescan command is asked
+// for when rescan is switched on, and saved with the flags.
 bool rescanCommandDue(const Config& config);
 
 // The built-in defaults of the operator's name and address.

@@ -143,8 +143,13 @@ std::vector<uint8_t> encodeSettings(const Config& config) {
     pos = putLine(out, kMailerBlockOffset, config.mailerType, kMailerTypeRoom);
     out[pos++] = config.swapEnabled ? 1 : 0;
     out[pos++] = config.useEms ? 1 : 0;
-    const bool swapFits = config.swapPath.size() <= swapPathRoom(config.mailerType);
-    putLine(out, pos, swapFits ? config.swapPath : std::string(), kSwapPathCap);
+    // A swap path without room is stored as the root it reads back as, so
+    // that a file read and written again keeps its bytes.
+    const std::size_t room = swapPathRoom(config.mailerType);
+    const std::string_view swapPath = config.swapPath.size() <= room ? config.swapPath
+                                      : room > 0                     ? "/"
+                                                                     : "";
+    putLine(out, pos, swapPath, kSwapPathCap);
 
     putLine(out, kRescanCommandOffset, config.rescanCommand, kRescanCommandCap);
     // Older writers leave these bytes NUL: without an outbound they stay so.
@@ -230,27 +235,22 @@ bool writeSettings() { return writeSettingsWith(readIndexRegion()); }
 
 bool saveStatusFlags() {
     const Config& settings = config();
-    // Encoded as a full write would, so the bytes written are the same.
-    const std::vector<uint8_t> image = encodeSettings(settings);
-    auto writeSpan = [&](platform::BinaryFile& file, std::size_t from, std::size_t to) {
-        return file.seek(static_cast<int64_t>(from)) && file.write(image.data() + from, to - from);
-    };
-
-    platform::BinaryFile file;
+    std::vector<uint8_t> bytes;
     // A file that lost its settings part is not patched into a new one.
-    bool ok = file.open(settingsPath(), platform::OpenMode::Update) &&
-              file.length() >= static_cast<int64_t>(kMinSettingsSize);
-    if (ok) {
-        ok = writeSpan(file, kStatusFlagsOffset, kThanksByteOffset + 1);
-        if (ok && rescanCommandDue(settings)) {
-            const auto lineEnd =
-                std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
-            ok = writeSpan(file, kRescanCommandOffset,
-                           static_cast<std::size_t>(lineEnd - image.begin()) + 1);
-        }
-        ok = file.close() && ok;
+    if (!platform::readFile(settingsPath(), bytes) || bytes.size() < kMinSettingsSize) return false;
+    // Encoded as a full write would, so the bytes written are the same; the
+    // file is replaced as a whole, so the flags and the command go together.
+    const std::vector<uint8_t> image = encodeSettings(settings);
+    auto patch = [&](std::size_t from, std::size_t to) {
+        if (bytes.size() < to) bytes.resize(to, 0);
+        std::copy(image.begin() + from, image.begin() + to, bytes.begin() + from);
+    };
+    patch(kStatusFlagsOffset, kThanksByteOffset + 1);
+    if (rescanCommandDue(settings)) {
+        const auto lineEnd = std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
+        patch(kRescanCommandOffset, static_cast<std::size_t>(lineEnd - image.begin()) + 1);
     }
-    return ok;
+    return platform::replaceFile(settingsPath(), bytes);
 }
 
 void resetSettingsFile() { thePath.clear(); }

@@ -188,13 +188,8 @@ int pick(std::vector<std::string> entries, int start) {
     return result.end == ui::PickEnd::Chosen ? result.index : -1;
 }
 
-// binkd reads requests from its outbound, which only it needs set.
-bool binkdMailer(const Config& settings) {
-    return platform::containsNoCase(settings.mailerType, "binkd");
-}
-
 int currentMailer(const Config& settings) {
-    if (binkdMailer(settings)) return 2;
+    if (usesOutbound(settings)) return 2;
     return platform::containsNoCase(settings.mailerType, "Binkley") ? 1 : 0;
 }
 
@@ -315,8 +310,8 @@ void setupItem() {
             break;
     }
     ui::showCursor(false);
+    if (tag == MenuTag::SetupMailer && usesOutbound(settings)) promptOutbound();
     if (tag == MenuTag::SetupMailer && rescanCommandDue(settings)) promptRescanCommand();
-    if (tag == MenuTag::SetupMailer && binkdMailer(settings)) promptOutbound();
     if (tag < MenuTag::SwapOn) showSummaries();
 }
 

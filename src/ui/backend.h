@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "ui/keys.h"
+#include "ui/palette.h"
 
 namespace ui {
 
 struct Cell {
     uint8_t ch = ' ';
-    uint8_t attr = 0x07;
+    uint8_t attr = kAttrNormal;
     bool operator==(const Cell&) const = default;
 };
 

@@ -1,7 +1,6 @@
 #include "userlist/userlist_index.h"
 
-#include <algorithm>
-#include <cstring>
+#include <string_view>
 
 #include "platform/directory.h"
 #include "platform/words.h"
@@ -104,34 +103,21 @@ IndexTable indexTable(const std::vector<IndexRecord>& records) {
 }
 
 void RunScanner::feed(const uint8_t* bytes, std::size_t count) {
-    const int64_t blockEnd = blockStart_ + static_cast<int64_t>(count);
-    for (;;) {
-        if (!pieceOpened_) {
-            if (pieceStart_ >= blockEnd) break;
-            const char first = static_cast<char>(bytes[pieceStart_ - blockStart_]);
-            if (isUpperLetter(first) && first != previous_) {
-                records_.push_back(IndexRecord{first, static_cast<int32_t>(pieceStart_)});
-                previous_ = first;
-            }
-            pieceOpened_ = true;
-            searchFrom_ = pieceStart_;
-        }
-        const int64_t pieceLimit = pieceStart_ + static_cast<int64_t>(kPieceBytes);
-        const int64_t stop = std::min(pieceLimit, blockEnd);
-        const auto* from = bytes + (searchFrom_ - blockStart_);
-        const auto* lineFeed = static_cast<const uint8_t*>(
-            std::memchr(from, '\n', static_cast<std::size_t>(stop - searchFrom_)));
-        if (lineFeed != nullptr) {
-            pieceStart_ = blockStart_ + (lineFeed - bytes) + 1;
-        } else if (pieceLimit <= blockEnd) {
-            pieceStart_ = pieceLimit;
-        } else {
-            searchFrom_ = blockEnd;  // the piece goes on in the next block
-            break;
-        }
-        pieceOpened_ = false;
+    const std::string_view block(reinterpret_cast<const char*>(bytes), count);
+    splitter_.feed(block, [this](const platform::LinePiece& piece) { note(piece); });
+    // The piece the block leaves unfinished has its first byte already: a
+    // last line without a line feed keeps its run.
+    note(splitter_.unfinished());
+}
+
+void RunScanner::note(const platform::LinePiece& piece) {
+    if (piece.bytes.empty() || piece.offset < unseen_) return;
+    unseen_ = piece.offset + 1;
+    const char first = piece.bytes[0];
+    if (isUpperLetter(first) && first != previous_) {
+        records_.push_back(IndexRecord{first, static_cast<int32_t>(piece.offset)});
+        previous_ = first;
     }
-    blockStart_ = blockEnd;
 }
 
 uint16_t listStamp(const platform::DosStamp& stamp) {

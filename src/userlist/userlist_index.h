@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/piece_splitter.h"
 
 namespace userlist {
 
@@ -49,11 +50,12 @@ public:
     const std::vector<IndexRecord>& records() const { return records_; }
 
 private:
+    // Looks at a piece's first byte, once for each piece.
+    void note(const platform::LinePiece& piece);
+
+    platform::PieceSplitter splitter_{kPieceBytes};
     std::vector<IndexRecord> records_;
-    int64_t blockStart_ = 0;  // list offset of the next block fed
-    int64_t pieceStart_ = 0;  // list offset of the piece being read
-    int64_t searchFrom_ = 0;  // where its line feed is looked for next
-    bool pieceOpened_ = false;
+    int64_t unseen_ = 0;  // list offset after the start of the last piece looked at
     char previous_ = ' ';
 };
 

@@ -1,12 +1,14 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "app/main_menu.h"
 #include "app/quit.h"
 #include "core_fixture.h"
+#include "message_bytes.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "settings/status_flags.h"
@@ -84,6 +86,31 @@ TEST_F(StartupTest, SavingInTheSetupEditorGoesOnToTheMainMenu) {
     ASSERT_EQ(file.size(), 1500u);
     EXPECT_EQ(file.substr(0, settings::config().sysopName.size() + 1),
               settings::config().sysopName + "\n");
+}
+
+TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
+    settings::Config stored = settings::config();
+    stored.sysopName = "Stored Name";
+    dir.write("VARO.SYS", varo_test::asText(settings::encodeSettings(stored)));
+    chmod(dir.path().c_str(), 0755);
+    chmod(dir.file("VARO.SYS").c_str(), 0444);
+    // As an ordinary user, since root may write anything: splash, the box,
+    // then the setup editor's save, which cannot write, and its box.
+    keys.pushKeys({' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x',
+                   ui::key::kEsc});
+    const std::string old = dir.read("VARO.SYS");
+    EXPECT_TRUE(varo_test::runsAsNobody([this] {
+        try {
+            app::startVaro();
+        } catch (const QuitCalled&) {
+        }
+        return keys.sawText("VARO.SYS is read-only!") &&
+               keys.sawText("Changes to the setup cannot be saved.") &&
+               keys.sawText("Could not save VARO.SYS!") &&
+               settings::config().sysopName == "Stored Name";
+    }));
+    EXPECT_EQ(dir.read("VARO.SYS"), old);
+    chmod(dir.path().c_str(), 0700);
 }
 
 TEST_F(StartupTest, LeavingTheMainBarQuits) {

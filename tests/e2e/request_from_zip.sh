@@ -41,8 +41,7 @@ enter_directory() {
         [ "$presses" -le "$count" ] || { echo "cannot reach $name in $parent"; exit 1; }
     done
     for ((i = 0; i < presses; i++)); do
-        tmux -L "$E2E_SOCKET" send-keys -l "$initial"
-        sleep 0.2
+        keys -l "$initial"
     done
     keys Enter
     wait_for "$name ]"

@@ -39,9 +39,22 @@ check_sanitizers() {
     fi
 }
 
-keys() { tmux -L "$E2E_SOCKET" send-keys "$@"; sleep 0.3; }
 pane() { tmux -L "$E2E_SOCKET" capture-pane -p; }
 pane_colours() { tmux -L "$E2E_SOCKET" capture-pane -p -e; }
+pane_pid() { tmux -L "$E2E_SOCKET" display-message -p '#{pane_pid}'; }
+
+# keys <tmux keys...>: types them and waits until the screen answers (the
+# pane, colours included, changes); a key that changes nothing is given 3 s.
+# So a lone Esc is seen as Esc before the next key comes, never as Alt.
+keys() {
+    local before
+    before=$(pane_colours)
+    tmux -L "$E2E_SOCKET" send-keys "$@"
+    for _ in $(seq 60); do
+        [ "$(pane_colours)" != "$before" ] && return 0
+        sleep 0.05
+    done
+}
 
 # wait_for <text>: waits up to 30 s for the text to show in the pane.
 wait_for() {

@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core_request_fixture.h"
+#include "filelist/chosen_list.h"
 #include "netmail/request_writer.h"
+#include "platform/directory.h"
 #include "platform/faults.h"
+#include "platform/rundir.h"
 #include "platform/temp_files.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
@@ -201,6 +205,34 @@ TEST_F(WriteFaultsTest, SettingsFileThatIsNoFile) {
     EXPECT_FALSE(settings::writeSettings());
     EXPECT_TRUE(fs::is_fifo(path));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"VARO.SYS", "netmail", "system"}));
+}
+
+// An unpack directory whose removal fails at any entry gets its box, and a
+// later removal takes what is left.
+TEST_F(WriteFaultsTest, UnpackDirectoryRemoval) {
+    filelist::resetChosenList();
+    filelist::chosenList().unpackedNew = true;
+    const std::string unpacked = filelist::unpackDirectory(filelist::UnpackSlot::New);
+    ASSERT_FALSE(unpacked.empty());
+    auto fill = [&] {
+        fs::create_directories(unpacked + "/sub");
+        for (const char* name : {"/FILES.TXT", "/sub/MORE.TXT"})
+            std::ofstream(unpacked + name) << "x";
+    };
+    fill();
+    const int calls = callsOf(filelist::removeTempDirs);
+    ASSERT_FALSE(fs::exists(unpacked));
+    ASSERT_GE(calls, 4) << "the directory, its two files and the one inside";
+    for (int nth = 1; nth <= calls; ++nth) {
+        fill();
+        planOnly(nth, EACCES);
+        const std::string screen = screenWhenWaiting(filelist::removeTempDirs);
+        EXPECT_TRUE(shows(screen, "Unable to remove /VARO.$$1")) << nth << screen;
+        platform::resetFaults();
+        filelist::removeTempDirs();
+        EXPECT_FALSE(fs::exists(unpacked)) << nth;
+    }
+    platform::removeRunDirectory();
 }
 
 // A full disk at the second message of a batch: the first stays, the rest of

@@ -356,6 +356,25 @@ TEST_F(OutboundDialogTest, RequestGoesIntoTheOutboundInsteadOfMessages) {
     EXPECT_TRUE(request::requestBuffer().entries.empty());
 }
 
+TEST_F(OutboundDialogTest, TheThanksGoAsAnOrdinaryNetmailBesideTheRequest) {
+    dir.write("VARO.MSG", "Thanks, %TOfirstNAME%!\n");
+    runUntilTheBox();
+    EXPECT_TRUE(fs::exists(outbound + "/00f00011.req"));
+    const std::string message = dir.read("netmail/2.msg");
+    ASSERT_GE(message.size(), 190u);
+    EXPECT_EQ(message.substr(72, 21), std::string("Thanks for the files\0", 21));
+    // The default word without its file-request bit 0x0800.
+    EXPECT_EQ(message.substr(186, 2), "\x83\x01");
+    EXPECT_NE(message.find("Thanks, Ann!\r\n"), std::string::npos);
+
+    // Without a netmail directory there is nothing to write, and no failure.
+    SetUp();
+    settings::config().netmailPath.clear();
+    dir.write("VARO.MSG", "Thanks!\n");
+    runUntilTheBox();
+    EXPECT_NE(screenText().find(" Request for 2:240/17 put into the outbound"), std::string::npos);
+}
+
 TEST_F(OutboundDialogTest, ASubjectTypedByHandBecomesOneLinePerName) {
     request::RequestBuffer& b = request::requestBuffer();
     b.entries.clear();
@@ -413,12 +432,13 @@ TEST_F(OutboundDialogTest, SetupShowsTheOutboundInTheMailersWindow) {
 
 TEST_F(OutboundDialogTest, SetupKeepsBinkdAndItsOutbound) {
     chooseBinkdAndTypeItsOutbound(keys);
-    for (ui::Key k : {ui::key::kEnter, ui::key::kEsc}) keys.pushKey(k);
+    // The outbound, then the rescan command binkd may use for its poll.
+    for (ui::Key k : {ui::key::kEnter, ui::key::kEnter, ui::key::kEsc}) keys.pushKey(k);
     keys.type("N");  // not saved: the values stay for this run
     settings::runSetupEditor();
     EXPECT_EQ(settings::config().mailerType, "binkd");
     EXPECT_EQ(settings::config().outboundPath, "/srv/Ftn/outb");
-    EXPECT_TRUE(netmail::usesOutbound(settings::config()));
+    EXPECT_TRUE(settings::usesOutbound(settings::config()));
 }
 
 TEST_F(OutboundDialogTest, RescanHelpSpeaksOfThePoll) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -81,6 +82,16 @@ TEST_F(RequestWriterTest, MsgidSerialsComeFromTheClockAndNeverRepeat) {
     EXPECT_NE(dir.read("netmail/2.msg").find("MSGID: 2:240/5.3 27d35f43\r\n"), std::string::npos);
     EXPECT_NE(dir.read("netmail/3.msg").find("MSGID: 2:240/5.3 27d35f44\r\n"), std::string::npos);
     EXPECT_NE(dir.read("netmail/4.msg").find("MSGID: 2:240/5.3 27d35f45\r\n"), std::string::npos);
+}
+
+TEST_F(RequestWriterTest, TheFirstWriteRemovesWhatKilledWritersOfOursLeft) {
+    // A process id no process has (above the kernel's highest), and our own.
+    dir.write("netmail/.varo-99999999-4.tmp", "half a message");
+    const std::string ours = ".varo-" + std::to_string(getpid()) + "-9.tmp";
+    dir.write("netmail/" + ours, "being written");
+    dir.write("netmail/.other-1.tmp", "not ours");
+    ASSERT_TRUE(write());
+    EXPECT_EQ(netmailNames(), (std::vector<std::string>{".other-1.tmp", ours, "2.msg"}));
 }
 
 TEST_F(RequestWriterTest, AnExistingNameIsNeverReplaced) {

@@ -1,6 +1,7 @@
 #include "request/generate_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -178,7 +179,7 @@ TEST_F(GenerateDialogTest, AFailedBatchKeepsWhatWasNotWrittenAndStillRescans) {
     const std::vector<std::string> names = varo_test::numberedNames(10, 12);
     hold(names);
     // The second message's temporary name is taken by a directory.
-    fs::create_directory(netmail + "/.varo-3.tmp");
+    fs::create_directory(netmail + "/.varo-" + std::to_string(getpid()) + "-3.tmp");
     keys.recordScreens(true);
     keys.type("ny  ");  // the last keys close the error box and the count
     EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Neither);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core_request_fixture.h"
+#include "ui/kit_state.h"
 #include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "platform/speaker.h"
@@ -145,6 +146,27 @@ TEST_F(RequestBufferTest, GetFromRefusesABadAddressAndCompletesAGoodOne) {
     EXPECT_EQ(request::requestBuffer().targetAddress, "2:240/17");
     EXPECT_EQ(request::requestBuffer().targetSysop, "Ann Sample");
     EXPECT_EQ(keys.pendingKeys(), 0u);
+}
+
+TEST_F(RequestBufferTest, GetFromRefusesATargetLeftWithoutNetOrNode) {
+    settings::config().ownAddress = "2:240/5";
+    for (const char* typed : {"", ":17", ".7", "2:240/"}) {
+        request::resetRequestBuffer();
+        keys.type(typed);
+        keys.pushKey(key::kEnter);
+        keys.type("Ann Sample");
+        keys.pushKey(key::kEnter);
+        EXPECT_TRUE(runsOutOfKeys(request::enterRequestTarget)) << typed;
+        EXPECT_TRUE(contains("Invalid Adress!")) << typed;
+        ui::resetKit(keys);
+    }
+    // Node 0 typed as such is an address like any other.
+    request::resetRequestBuffer();
+    keys.type("240/0");
+    keys.pushKeys({key::kEnter, key::kEnter});
+    request::requestBuffer().targetSysop = "Ann Sample";
+    request::enterRequestTarget();
+    EXPECT_EQ(request::requestBuffer().targetAddress, "2:240/0");
 }
 
 TEST_F(RequestBufferTest, GetFromShowsItsWindow) {

@@ -144,6 +144,17 @@ TEST_F(SetupEditorTest, AnAddressIsCheckedWhenTheFieldIsLeft) {
     EXPECT_EQ(config().ownAddress, "2:240/5.4");
 }
 
+TEST_F(SetupEditorTest, OurOwnAddressMustBeWhole) {
+    // Requests go from it: without zone or node each would go to ourselves.
+    for (const char* typed : {"240/5", "5", "2:240/", "3.4:1/2"}) {
+        closeEverything();
+        settings::resetConfig();
+        config().ownAddress.clear();
+        keys.type(std::string("A") + typed);
+        EXPECT_THAT(waitingAfter({key::kEnter}), HasSubstr("Invalid Adress!")) << typed;
+    }
+}
+
 TEST_F(SetupEditorTest, ChoosingBinkleyAsksForTheRescanCommand) {
     keys.pushKeys({'M', key::kDown, key::kEnter});
     keys.type("binkd -q");

@@ -178,7 +178,10 @@ TEST(KeyParser, OverlongSequenceIsDropped) {
 TEST(KeyParser, OverlongSequenceSplitOverReadsIsDroppedWhole) {
     const std::string reply = "\x1b[?" + std::string(40, '1') + ";" + std::string(20, '2') + "c";
     const std::string ss3 = "\x1bO" + std::string(40, '5') + "P";
-    for (const std::string& sequence : {reply, ss3, "\x1b[" + std::string(600, '7') + "~"}) {
+    // Intermediates and then parameter bytes again: malformed, dropped alike.
+    const std::string mixed = "\x1b[ " + std::string(40, '.') + ">.z";
+    for (const std::string& sequence :
+         {reply, ss3, mixed, "\x1b[" + std::string(600, '7') + "~"}) {
         for (std::size_t split = 1; split < sequence.size(); ++split) {
             KeyParser parser;
             parser.feed(sequence.substr(0, split));
@@ -187,6 +190,7 @@ TEST(KeyParser, OverlongSequenceSplitOverReadsIsDroppedWhole) {
                 << sequence.size() << " bytes split at " << split;
             EXPECT_FALSE(parser.holding());
         }
+        EXPECT_EQ(parse(sequence + "x"), std::vector<InputEvent>{keyEvent('x')}) << "in one read";
     }
 }
 

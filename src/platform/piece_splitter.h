@@ -1,0 +1,110 @@
+// Line pieces: what one read of at most N bytes up to and including the next
+// line feed returns, as repeated BinaryFile::readPiece calls would give them.
+// A line longer than N gives several pieces; the last piece of the input may
+// end without a line feed. The splitter is fed the input block by block and
+// finds the line feeds with memchr, so that a large list costs little more
+// than reading it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace platform {
+
+struct LinePiece {
+    int64_t offset = 0;      // where it starts in the input
+    std::string_view bytes;  // into the block fed or the splitter: keep a copy to hold it
+};
+
+class PieceSplitter {
+public:
+    explicit PieceSplitter(std::size_t maxBytes);
+
+    // Gives `onPiece` each piece this block completes, in order. An onPiece
+    // that returns false stops the splitting: the rest of the block is not
+    // looked at, feed returns false and the splitter is done with.
+    template <typename OnPiece>
+    bool feed(std::string_view block, OnPiece&& onPiece);
+
+    // The end of the input: gives the piece left without a line feed, if any.
+    template <typename OnPiece>
+    bool finish(OnPiece&& onPiece);
+
+    // The piece the next block goes on with, as far as it has been fed; no
+    // bytes when the input fed so far ends where a piece ends.
+    LinePiece unfinished() const { return LinePiece{carryStart_, carry_}; }
+    int64_t fed() const { return fed_; }
+
+private:
+    // Adds to the carried piece what of `block` belongs to it; true when
+    // that completes it. `used` is told how many bytes were taken.
+    bool extendCarry(std::string_view block, std::size_t& used);
+
+    template <typename OnPiece>
+    static bool give(OnPiece& onPiece, int64_t offset, const char* bytes, std::size_t size) {
+        const LinePiece piece{offset, std::string_view(bytes, size)};
+        if constexpr (std::is_void_v<std::invoke_result_t<OnPiece&, const LinePiece&>>) {
+            onPiece(piece);
+            return true;
+        } else {
+            return onPiece(piece);
+        }
+    }
+
+    std::size_t maxBytes_;
+    int64_t fed_ = 0;
+    int64_t carryStart_ = 0;
+    std::string carry_;  // an unfinished piece: shorter than maxBytes_, no line feed
+};
+
+template <typename OnPiece>
+bool PieceSplitter::feed(std::string_view block, OnPiece&& onPiece) {
+    if (block.empty()) return true;
+    const int64_t blockStart = fed_;
+    fed_ += static_cast<int64_t>(block.size());
+    std::size_t at = 0;
+    if (!carry_.empty()) {
+        if (!extendCarry(block, at)) return true;
+        const bool goOn = give(onPiece, carryStart_, carry_.data(), carry_.size());
+        carry_.clear();
+        if (!goOn) return false;
+    }
+    const char* bytes = block.data();
+    const std::size_t size = block.size();
+    while (const void* hit = std::memchr(bytes + at, '\n', size - at)) {
+        const std::size_t lineEnd =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) + 1;
+        for (; lineEnd - at > maxBytes_; at += maxBytes_) {
+            if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_)) {
+                return false;
+            }
+        }
+        if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, lineEnd - at)) {
+            return false;
+        }
+        at = lineEnd;
+    }
+    // No line feed is left: every full maxBytes of the rest is a read.
+    for (; size - at >= maxBytes_; at += maxBytes_) {
+        if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_)) {
+            return false;
+        }
+    }
+    carryStart_ = blockStart + static_cast<int64_t>(at);
+    carry_.assign(bytes + at, size - at);
+    return true;
+}
+
+template <typename OnPiece>
+bool PieceSplitter::finish(OnPiece&& onPiece) {
+    if (carry_.empty()) return true;
+    const bool goOn = give(onPiece, carryStart_, carry_.data(), carry_.size());
+    carry_.clear();
+    return goOn;
+}
+
+}  // namespace platform

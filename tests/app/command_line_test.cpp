@@ -1,0 +1,555 @@
+// The commands for scripts: the option table, the requests, lookups and
+// comparisons with their exit codes, in the process on a fixed clock and
+// through the real binary.
+#include "app/command_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core_request_fixture.h"
+#include "message_bytes.h"
+#include "netmail/request_writer.h"
+#include "platform/faults.h"
+#include "settings/config.h"
+#include "settings/settings_file.h"
+#include "ui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varo_test::kludge;
+using varo_test::MessageHeader;
+
+// ---- The option table -------------------------------------------------
+
+struct ParseCase {
+    std::vector<std::string> words;
+    std::string command;  // empty: an error is expected
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> operands;
+    std::string error;  // a part of the error text
+};
+
+TEST(CommandLineParser, SplitsWordsByTheTable) {
+    const ParseCase cases[] = {
+        {{"--help"}, "help", {}, {}, ""},
+        {{"request", "2:240/5", "-h"}, "help", {}, {}, ""},
+        {{"--version"}, "version", {}, {}, ""},
+        {{"request", "17", "--to", "Ann Sample", "FILES", "--password=SECRET", "--crash", "A"},
+         "request",
+         {{"to", "Ann Sample"}, {"password", "SECRET"}, {"crash", ""}},
+         {"17", "FILES", "A"},
+         ""},
+        {{"request", "17", "--", "--odd", "-"}, "request", {}, {"17", "--odd", "-"}, ""},
+        {{"compare", "new.lst", "old.lst", "--output", "x.txt"},
+         "compare",
+         {{"output", "x.txt"}},
+         {"new.lst", "old.lst"},
+         ""},
+        {{"lookup", "Miller"}, "lookup", {}, {"Miller"}, ""},
+        {{}, "", {}, {}, "no command"},
+        {{"fetch"}, "", {}, {}, "unknown command: fetch"},
+        {{"request", "17", "--bogus", "A"}, "", {}, {}, "unknown option: --bogus"},
+        {{"request", "17", "-x", "A"}, "", {}, {}, "unknown option: -x"},
+        {{"lookup", "--output", "x", "Miller"}, "", {}, {}, "unknown option: --output"},
+        {{"request", "17", "A", "--to"}, "", {}, {}, "--to needs a value"},
+        {{"request", "17", "--crash=yes", "A"}, "", {}, {}, "--crash takes no value"},
+        {{"request", "17", "--to", "A", "--to", "B", "C"}, "", {}, {}, "--to given twice"},
+        {{"request", "17"}, "", {}, {}, "too few operands"},
+        {{"compare", "new.lst"}, "", {}, {}, "too few operands"},
+        {{"lookup", "a", "b"}, "", {}, {}, "too many operands"},
+        {{"--version", "x"}, "", {}, {}, "--version"},
+    };
+    for (const ParseCase& c : cases) {
+        const app::ParsedCommand parsed = app::parseCommandLine(c.words);
+        std::string shown;
+        for (const std::string& w : c.words) shown += "[" + w + "]";
+        if (c.command.empty()) {
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << shown << parsed.error;
+            continue;
+        }
+        EXPECT_EQ(parsed.error, "") << shown;
+        EXPECT_EQ(parsed.command, c.command) << shown;
+        EXPECT_EQ(parsed.options, c.options) << shown;
+        EXPECT_EQ(parsed.operands, c.operands) << shown;
+    }
+}
+
+TEST(CommandLineParser, ARequestTakesAtMostFortyNames) {
+    std::vector<std::string> words{"request", "17"};
+    for (int i = 0; i < 40; ++i) words.push_back("F" + std::to_string(i));
+    EXPECT_EQ(app::parseCommandLine(words).error, "");
+    words.push_back("ONEMORE");
+    EXPECT_NE(app::parseCommandLine(words).error, "");
+}
+
+// ---- The commands in the process --------------------------------------
+
+// The message the screens would write at 9:05:07 on 5 March 1991 from
+// "Ann Operator", 2:240/5.
+struct Expected {
+    std::string to;
+    std::string subject;
+    uint16_t destNet;
+    uint16_t destNode;
+    uint16_t attributes;
+    std::string kludges;  // before the MSGID
+};
+
+std::string expectedMessage(const Expected& e) {
+    MessageHeader h;
+    h.text(0, "Ann Operator");
+    h.text(36, e.to);
+    h.text(72, e.subject);
+    h.text(144, "05 Mar 91  09:05:07");
+    h.word(166, e.destNode);
+    h.word(168, 5);
+    h.word(172, 240);
+    h.word(174, e.destNet);
+    h.word(176, 0x1665);  // (1991 - 1980) * 512 + 3 * 32 + 5
+    h.word(178, 0x48A3);  // 9 * 2048 + 5 * 32 + 7 / 2
+    h.word(186, e.attributes);
+    // 9:05:07 on 5 March 1991 is 0x27d35f43 seconds after 1970.
+    return h.bytes + e.kludges + kludge("MSGID: 2:240/5 27d35f43") +
+           kludge("Sucking done by VARO 1.40+") + "\r\n";
+}
+
+class CommandLineTest : public varo_test::RequestTest {
+protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
+        settings::Config& c = settings::config();
+        c.sysopName = "Ann Operator";
+        c.ownAddress = "2:240/5";
+        c.mailerType = "Binkley";
+        // As the program runs it: no one reads the screen or types.
+        ui::initScreen(cli);
+    }
+    void TearDown() override {
+        ui::initScreen(keys);
+        platform::resetFaults();
+        unsetenv("VARO_SYS");
+        RequestTest::TearDown();
+    }
+
+    // The settings as a script finds them: in the file.
+    void save() { ASSERT_TRUE(settings::writeSettings()); }
+    int execute(const std::vector<std::string>& words) {
+        out.str("");
+        err.str("");
+        boxes.str("");
+        return app::runCommandLine(words, out, err);
+    }
+    int run(const std::vector<std::string>& words) {
+        save();
+        return execute(words);
+    }
+
+    std::vector<std::string> netmailNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(netmail)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::ostringstream out;
+    std::ostringstream err;
+    std::ostringstream boxes;
+    app::CommandLineBackend cli{boxes};
+};
+
+TEST_F(CommandLineTest, RequestsToANodeAPointAndAnotherZoneAreTheScreensMessages) {
+    const struct {
+        std::vector<std::string> words;
+        Expected expected;
+    } cases[] = {
+        {{"request", "17", "--to", "Bob Sample", "NODELIST", "NEWFILES"},
+         {"Bob Sample", "NODELIST NEWFILES", 240, 17, 0x0983, ""}},
+        {{"request", "2:240/17.4", "--password", "SECRET", "--hold", "FILES"},
+         {"Sysop", "FILES !SECRET", 240, 17, 0x0B81, kludge("TOPT 4")}},
+        {{"request", "1:101/202", "--direct", "--to", "Cy", "ALLFILES"},
+         {"Cy", "ALLFILES", 101, 202, 0x0D81, kludge("INTL 1:101/202 2:240/5")}},
+    };
+    save();
+    for (const auto& c : cases) {
+        fs::remove_all(netmail);
+        fs::create_directory(netmail);
+        netmail::resetMessageNumbers();
+        ASSERT_EQ(execute(c.words), app::kExitOk) << err.str();
+        EXPECT_EQ(out.str(), netmail + "/2.msg\n");
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(dir.read("netmail/2.msg"), expectedMessage(c.expected)) << c.words[1];
+    }
+    // The flags were for those requests only.
+    EXPECT_EQ(settings::readSettings(), settings::SettingsRead::Read);
+    EXPECT_EQ(settings::config().statusFlags, 0x0983);
+}
+
+TEST_F(CommandLineTest, ManyNamesGoIntoSeveralMessagesOneLineEach) {
+    // Five names of 13 characters make a subject of 69; a sixth would not fit.
+    std::vector<std::string> words{"request", "2:240/17"};
+    for (int i = 0; i < 7; ++i) words.push_back("NAMEFILE" + std::to_string(i) + ".ZIP");
+    ASSERT_EQ(run(words), app::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n" + netmail + "/3.msg\n");
+    EXPECT_EQ(dir.read("netmail/3.msg").substr(72, 28),
+              std::string("NAMEFILE5.ZIP NAMEFILE6.ZIP\0", 28));
+}
+
+TEST_F(CommandLineTest, TheSysopComesFromTheUserList) {
+    dir.write("FIDOUSER.LST",
+              "Sample, Ann Lee                         2:240/17\r\n"
+              "Zebra, Zed                              240/99\r\n");
+    settings::config().userlistPath = dir.path();
+    ASSERT_EQ(run({"request", "17", "FILES"}), app::kExitOk) << err.str();
+    EXPECT_EQ(dir.read("netmail/2.msg").substr(36, 15), std::string("Ann Lee Sample\0", 15));
+    ASSERT_EQ(run({"request", "99", "FILES"}), app::kExitOk) << err.str();
+    EXPECT_EQ(dir.read("netmail/3.msg").substr(36, 10), std::string("Zed Zebra\0", 10));
+    ASSERT_EQ(run({"request", "18", "FILES"}), app::kExitOk) << err.str();
+    EXPECT_EQ(dir.read("netmail/4.msg").substr(36, 6), std::string("Sysop\0", 6));
+}
+
+TEST_F(CommandLineTest, BinkdGetsTheRequestAndThePollInItsOutbound) {
+    settings::Config& c = settings::config();
+    c.mailerType = "binkd";
+    c.outboundPath = dir.file("outb");
+    fs::create_directory(c.outboundPath);
+    save();
+    ASSERT_EQ(execute({"request", "17", "--password", "PW", "--hold", "NODELIST", "FILES"}),
+              app::kExitOk)
+        << err.str();
+    const std::string req = c.outboundPath + "/00f00011.req";
+    EXPECT_EQ(out.str(), req + "\n" + c.outboundPath + "/00f00011.hlo\n");
+    EXPECT_EQ(dir.read("outb/00f00011.req"), "NODELIST !PW\r\nFILES !PW\r\n");
+    EXPECT_TRUE(fs::is_empty(dir.file("outb/00f00011.hlo")));
+    EXPECT_TRUE(netmailNames().empty());
+
+    // The Hold was for that request only: the settings' Crash again.
+    ASSERT_EQ(execute({"request", "1:101/202.4", "MORE"}), app::kExitOk) << err.str();
+    EXPECT_EQ(dir.read("outb.001/006500ca.pnt/00000004.req"), "MORE\r\n");
+    EXPECT_TRUE(fs::exists(dir.file("outb.001/006500ca.pnt/00000004.clo")));
+}
+
+TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
+    const struct {
+        std::vector<std::string> words;
+        int code;
+        std::string error;
+    } cases[] = {
+        {{"request", "2:240/", "FILES"}, app::kExitUsage, "varo: Invalid Adress!\nvaro: 2:240/\n"},
+        {{"request", "two", "FILES"}, app::kExitUsage, "varo: Invalid Adress!\nvaro: two\n"},
+        {{"request", "17", "--bogus", "FILES"},
+         app::kExitUsage,
+         "varo: unknown option: --bogus\nUsage:"},
+        {{"request", "17", "--crash", "--hold", "A"}, app::kExitUsage, "exclude each other"},
+        {{"request", "17", "TWO WORDS"}, app::kExitUsage, "Not a file name to request: TWO WORDS"},
+        {{"request", "17", "!PW"}, app::kExitUsage, "Not a file name"},
+        {{"request", "17", "FIFTEENCHARS.ZIP"}, app::kExitUsage, "Not a file name"},
+        {{"request", "17", "--password", "A B", "F"}, app::kExitUsage, "Not a request password"},
+        {{"request", "17", "--to", " ", "F"}, app::kExitUsage, "--to needs a name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.words), c.code) << c.words[1];
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_TRUE(netmailNames().empty());
+
+    save();
+    platform::planFault({.op = platform::FileOp::Create, .nth = 1, .error = EACCES, .times = 10});
+    EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
+    EXPECT_EQ(err.str(), "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
+    platform::resetFaults();
+    EXPECT_TRUE(netmailNames().empty());
+
+    fs::remove(dir.file("VARO.SYS"));
+    EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
+    EXPECT_EQ(err.str(), "varo: No VARO.SYS found!\nvaro: Run varo without arguments first.\n");
+}
+
+TEST_F(CommandLineTest, AFailedMessageStopsTheRunAndSaysHowManyWereWritten) {
+    std::vector<std::string> words{"request", "17"};
+    for (int i = 0; i < 6; ++i) words.push_back("NAMEFILE" + std::to_string(i) + ".ZIP");
+    // The second message cannot be renamed to its number.
+    save();
+    platform::planFault({.op = platform::FileOp::Rename, .nth = 2, .error = EIO, .times = 10});
+    EXPECT_EQ(execute(words), app::kExitFailed);
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n");
+    EXPECT_EQ(err.str(),
+              "varo: Could not write msg!\nvaro: The message was not written!\n"
+              "varo: 1 of 2 request messages were written.\n");
+    platform::resetFaults();
+    EXPECT_EQ(netmailNames(), std::vector<std::string>{"2.msg"});
+}
+
+TEST_F(CommandLineTest, LookupPrintsTheLinesOfANameOrAnAddress) {
+    dir.write("fidouser.lst",
+              "Miller, John                            2:240/17\r\n"
+              "Mills, Ann                              240/18\r\n"
+              "Milton, Bo                              1:101/1\r\n"
+              "Sample, Cy                              2:240/18\r\n");
+    settings::config().userlistPath = dir.path();
+    EXPECT_EQ(run({"lookup", "mill"}), app::kExitOk);
+    EXPECT_EQ(out.str(),
+              "Miller, John                            2:240/17\n"
+              "Mills, Ann                              240/18\n");
+    EXPECT_EQ(run({"lookup", "240/18"}), app::kExitOk);
+    EXPECT_EQ(out.str(),
+              "Mills, Ann                              240/18\n"
+              "Sample, Cy                              2:240/18\n");
+    EXPECT_EQ(run({"lookup", "Nobody"}), app::kExitFailed);
+    EXPECT_EQ(err.str(),
+              "varo: No such catchword found in list\n"
+              "varo: Try again or reindex FIDOUSER.LST\n");
+    EXPECT_EQ(run({"lookup", "3:1/1"}), app::kExitFailed);
+    EXPECT_EQ(err.str(), "varo: Could not find a name in\nvaro: your current FIDOUSER.LST\n");
+    settings::config().userlistPath.clear();
+    EXPECT_EQ(run({"lookup", "mill"}), app::kExitFailed);
+    EXPECT_NE(err.str().find("Wrong path to FIDOUSER.LST specified!"), std::string::npos);
+}
+
+// A file entry: the name in 12 columns, a blank, the rest.
+std::string entry(const std::string& name, const std::string& rest) {
+    return name + std::string(12 - name.size(), ' ') + " " + rest;
+}
+
+class CompareCommandTest : public CommandLineTest {
+protected:
+    void SetUp() override {
+        CommandLineTest::SetUp();
+        here = fs::current_path();
+        fs::current_path(dir.path());
+        dir.write("old.lst", entry("NODELIST.Z42", "  1000 Nodelist\r\n") +
+                                 entry("FILES.ZIP", "  2000 All files\r\n"));
+        dir.write("new.lst", "Area 1: the usual\r\n" +
+                                 entry("NODELIST.A43", "  1001 Nodelist\r\n") +
+                                 entry("NEWTOOL.ZIP", "  5000 A new tool   \r\n") +
+                                 entry("FILES.ARJ", "  2000 Repacked\r\n") +
+                                 entry("Files.zip", "  2000 Case counts\r\n"));
+    }
+    void TearDown() override {
+        fs::current_path(here);
+        CommandLineTest::TearDown();
+    }
+    fs::path here;
+};
+
+TEST_F(CompareCommandTest, WritesTheReportOfTheScreensAndPrintsIt) {
+    const std::string report = entry("NEWTOOL.ZIP", "  5000 A new tool") + "\r\n" +
+                               entry("Files.zip", "  2000 Case counts") + "\r\n";
+    dir.write("differ.txt", "last week's");
+    ASSERT_EQ(run({"compare", "new.lst", dir.file("old.lst")}), app::kExitOk) << err.str();
+    EXPECT_EQ(dir.read("differ.txt"), report);
+    EXPECT_EQ(out.str(), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n" +
+                             entry("Files.zip", "  2000 Case counts") + "\n");
+
+    ASSERT_EQ(run({"compare", "new.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
+    EXPECT_EQ(dir.read("week.txt"), report);
+
+    // Nothing new: no report, as on the screens, and still a success.
+    ASSERT_EQ(run({"compare", "old.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(fs::exists(dir.file("week.txt")));
+    EXPECT_TRUE(fs::exists(dir.file("differ.txt")));
+}
+
+TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
+    EXPECT_EQ(run({"compare", "new.lst", "missing.lst"}), app::kExitFailed);
+    EXPECT_EQ(boxes.str(), "varo: Could not open:\nvaro: " + dir.file("missing.lst") + "\n");
+    fs::create_directory(dir.file("out"));
+    EXPECT_EQ(run({"compare", "new.lst", "old.lst", "--output", "out"}), app::kExitFailed);
+    EXPECT_FALSE(fs::exists(dir.file("differ.txt")));
+}
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(run({"--help"}), app::kExitOk);
+    EXPECT_EQ(out.str().rfind("Usage: varo", 0), 0u);
+    EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), app::kExitOk);
+    EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);
+}
+
+// ---- The real binary --------------------------------------------------
+
+struct VaroRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `words` and VARO_SYS set, as nobody when asked (and
+// when we are root, for permissions to bind).
+VaroRun runVaro(const varo_test::TempDir& dir, const std::vector<std::string>& words,
+                bool asNobody = false) {
+    const std::string outPath = dir.file("stdout");
+    const std::string errPath = dir.file("stderr");
+    std::vector<std::string> args{VARO_BINARY};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string sys = dir.file("VARO.SYS");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(o, 1);
+        dup2(e, 2);
+        const int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0);
+        if (asNobody && geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(99);
+        }
+        setenv("VARO_SYS", sys.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return VaroRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(outPath),
+                   readAll(errPath)};
+}
+
+// The bytes that change with the clock, blanked in a message.
+std::string withoutTime(std::string bytes) {
+    if (bytes.size() < 190) return bytes;
+    bytes.replace(144, 20, std::string(20, '\0'));
+    bytes.replace(176, 4, std::string(4, '\0'));
+    const std::size_t msgid = bytes.find("MSGID: ");
+    const std::size_t serial = msgid == std::string::npos ? msgid : bytes.find(' ', msgid + 7);
+    if (serial != std::string::npos) bytes.replace(serial + 1, 8, "********");
+    return bytes;
+}
+
+class RealBinaryTest : public varo_test::RequestTest {
+protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        settings::Config& c = settings::config();
+        c.sysopName = "Ann Operator";
+        c.ownAddress = "2:240/5";
+        c.mailerType = "Binkley";
+        // The program may be run as nobody: the tree is open to it.
+        fs::permissions(dir.path(), fs::perms(0755));
+    }
+    void save() { ASSERT_TRUE(settings::writeSettings()); }
+};
+
+TEST_F(RealBinaryTest, WritesMessagesThatATosserAccepts) {
+    save();
+    const VaroRun node = runVaro(dir, {"request", "17", "--to", "Bob Sample", "NODELIST"});
+    ASSERT_EQ(node.code, 0) << node.err;
+    EXPECT_EQ(node.out, netmail + "/2.msg\n");
+    const VaroRun point = runVaro(dir, {"request", "1:101/202.4", "FILES"});
+    ASSERT_EQ(point.code, 0) << point.err;
+    EXPECT_EQ(point.out, netmail + "/3.msg\n");
+    EXPECT_EQ(withoutTime(dir.read("netmail/2.msg")),
+              withoutTime(expectedMessage({"Bob Sample", "NODELIST", 240, 17, 0x0983, ""})));
+    EXPECT_EQ(withoutTime(dir.read("netmail/3.msg")),
+              withoutTime(expectedMessage({"Sysop", "FILES", 101, 202, 0x0983,
+                                           kludge("INTL 1:101/202 2:240/5") + kludge("TOPT 4")})));
+
+    if (std::system("command -v crashmail >/dev/null 2>&1") != 0) return;
+    const std::string tree = dir.file("tree");
+    for (const char* sub : {"outb", "inb", "tmp", "pktcreate", "bad"}) {
+        fs::create_directories(tree + "/" + sub);
+    }
+    std::ofstream(tree + "/crashmail.prefs")
+        << "SYSOP \"Ann Operator\"\nLOGFILE \"" << tree << "/log\"\nLOGLEVEL 6\n"
+        << "DUPEFILE \"" << tree << "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
+        << "INBOUND \"" << tree << "/inb\"\nOUTBOUND \"" << tree << "/outb\"\n"
+        << "TEMPDIR \"" << tree << "/tmp\"\nCREATEPKTDIR \"" << tree << "/pktcreate\"\n"
+        << "PACKETDIR \"" << tree << "/outb\"\nSTATSFILE \"" << tree << "/stats\"\n"
+        << "AKA 2:240/5\nDOMAIN \"fidonet\"\nROUTE \"*:*/*.*\" \"*:*/*.0\" 2:240/5\n"
+        << "NETMAIL \"NETMAIL\" 2:240/5 MSG \"" << netmail << "\"\n"
+        << "AREA \"BAD\" 2:240/5 MSG \"" << tree << "/bad\"\n"
+        << "FILTER TYPE=NETMAIL and SOURCE=EXPORTED\n"
+        << "WRITELOG \"PARSED to=<%t> dest=<%d> subj=<%s>\"\n";
+    const std::string command = "cd '" + tree + "' && crashmail SETTINGS '" + tree +
+                                "/crashmail.prefs' SCAN >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string log = readAll(tree + "/log");
+    EXPECT_NE(log.find("PARSED to=<Bob Sample> dest=<2:240/17> subj=<NODELIST>"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("PARSED to=<Sysop> dest=<1:101/202.4> subj=<FILES>"), std::string::npos)
+        << log;
+}
+
+TEST_F(RealBinaryTest, BinkdModeWritesTheRequestAndTheFlowFile) {
+    settings::Config& c = settings::config();
+    c.mailerType = "binkd";
+    c.outboundPath = dir.file("outb");
+    fs::create_directory(c.outboundPath);
+    save();
+    const VaroRun run = runVaro(dir, {"request", "2:240/17", "--crash", "NODELIST"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, c.outboundPath + "/00f00011.req\n" + c.outboundPath + "/00f00011.clo\n");
+    EXPECT_EQ(dir.read("outb/00f00011.req"), "NODELIST\r\n");
+}
+
+TEST_F(RealBinaryTest, FailuresGiveTheirExitCodesAndLeaveNoFile) {
+    save();
+    const VaroRun unknown = runVaro(dir, {"request", "17", "--now", "FILES"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("varo: unknown option: --now\nUsage: varo", 0), 0u) << unknown.err;
+
+    const VaroRun address = runVaro(dir, {"request", "2:240/x", "FILES"});
+    EXPECT_EQ(address.code, 2);
+    EXPECT_EQ(address.err, "varo: Invalid Adress!\nvaro: 2:240/x\n");
+
+    // The netmail directory is root's; the program runs as nobody.
+    if (geteuid() != 0) fs::permissions(netmail, fs::perms(0555));
+    const VaroRun unwritable = runVaro(dir, {"request", "17", "FILES"}, true);
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_EQ(unwritable.err, "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
+    fs::permissions(netmail, fs::perms(0755));
+    EXPECT_TRUE(fs::is_empty(netmail));
+
+    const VaroRun help = runVaro(dir, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: varo", 0), 0u);
+}
+
+TEST_F(RealBinaryTest, ComparesAPackedListAsTheScreensDo) {
+    if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
+        GTEST_SKIP() << "zip and unzip are not installed";
+    }
+    settings::config().packers[1].command = "unzip -qq";
+    save();
+    dir.write("old.lst", entry("NODELIST.Z42", "  1000 Nodelist\r\n"));
+    dir.write("NEW.LST", entry("NODELIST.A43", "  1001 Nodelist\r\n") +
+                             entry("NEWTOOL.ZIP", "  5000 A new tool\r\n"));
+    const std::string zip = "cd '" + dir.path() + "' && zip -q new.zip NEW.LST";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    const VaroRun run = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("old.lst"),
+                                      "--output", dir.file("report.txt")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n");
+    EXPECT_EQ(dir.read("report.txt"), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\r\n");
+
+    const VaroRun missing = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("nowhere.lst")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "varo: Could not open:\nvaro: " + dir.file("nowhere.lst") + "\n");
+}
+
+}  // namespace
