@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
+#include "app/command_backend.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "fido/node_address.h"
@@ -19,6 +19,7 @@
 #include "platform/directory.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "platform/rundir.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
@@ -42,10 +43,8 @@ namespace {
 constexpr const char* kVersion = "VARO 1.40";
 constexpr const char* kReportName = "differ.txt";
 constexpr const char* kDefaultSysop = "Sysop";
-constexpr std::size_t kNameChars = 14;  // as the request buffer holds them
-constexpr std::size_t kPasswordChars = 8;
-// A script cannot answer; a program that asks again and again is given up.
-constexpr int kMostWaits = 100;
+constexpr std::size_t kNameChars = 14;      // as the request buffer holds them
+constexpr std::size_t kPasswordChars = 21;  // as the viewer takes them
 
 struct OptionSpec {
     std::string_view name;
@@ -122,17 +121,6 @@ ParsedCommand named(std::string_view command) {
 }
 
 bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
-
-// The lines of a box, or of the plain terminal, as a script's log shows them.
-void reportLines(std::ostream& err, std::string_view cp437Text) {
-    std::string_view rest = cp437Text;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string line = platform::trimmed(rest.substr(0, end));
-        if (!line.empty()) err << "varo: " << ui::cp437ToUtf8(line) << "\n";
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-}
 
 void reportFailure(std::ostream& err, const std::string& line1, const std::string& line2) {
     reportLines(err, line1 + "\n" + line2);
@@ -281,51 +269,77 @@ int writeMessages(const std::vector<std::string>& names, const std::string& pass
     return kExitOk;
 }
 
-int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
-    if (!loadSettings(err)) return kExitFailed;
-    settings::Config& c = settings::config();
-    const std::string address = completedAddress(parsed.operands.front());
-    if (address.empty()) {
-        reportFailure(err, "Invalid Adress!", parsed.operands.front());
-        return kExitUsage;
-    }
+// A request as the words give it, checked; `error` says what is wrong.
+struct RequestWords {
+    std::string address;  // completed
     std::vector<std::string> names;
+    std::string password;  // " !" and the password, or empty
+    std::string sysop;     // empty: from the user list
+    fido::StatusFlags flags = fido::kDefaultStatusFlags;
+    std::string error;
+};
+
+RequestWords requestWords(const ParsedCommand& parsed) {
+    RequestWords words;
+    const auto fail = [&words](std::string error) {
+        words.error = std::move(error);
+        return words;
+    };
+    words.address = completedAddress(parsed.operands.front());
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-        names.push_back(fromArgument(parsed.operands[i]));
+        words.names.push_back(fromArgument(parsed.operands[i]));
     }
-    if (const std::optional<std::string> bad = badName(names)) return usageError(err, *bad);
+    if (const std::optional<std::string> bad = badName(words.names)) return fail(*bad);
     const std::string password = fromArgument(parsed.value("password"));
     if (parsed.has("password") &&
         (password.empty() || password.size() > kPasswordChars || hasBlankOrControl(password))) {
-        return usageError(err, "Not a request password: " + parsed.value("password"));
+        return fail("Not a request password: " + parsed.value("password"));
     }
-    const std::optional<fido::StatusFlags> flags = statusFlagsFor(parsed, c.statusFlags);
-    if (!flags) return usageError(err, "--crash and --hold exclude each other");
-    c.statusFlags = *flags;
+    if (!password.empty()) words.password = " !" + password;
+    const std::optional<fido::StatusFlags> flags =
+        statusFlagsFor(parsed, settings::config().statusFlags);
+    if (!flags) return fail("--crash and --hold exclude each other");
+    words.flags = *flags;
+    words.sysop = platform::trimmed(fromArgument(parsed.value("to")));
+    if (parsed.has("to") && words.sysop.empty()) return fail("--to needs a name");
+    return words;
+}
 
-    std::string sysop = platform::trimmed(fromArgument(parsed.value("to")));
-    if (parsed.has("to") && sysop.empty()) return usageError(err, "--to needs a name");
-    if (sysop.empty()) sysop = sysopFromUserList(address).value_or(kDefaultSysop);
-    const netmail::RequestTarget target{address, sysop};
-    const std::string passwordText = password.empty() ? "" : " !" + password;
-
-    int code = kExitOk;
-    if (settings::usesOutbound(c)) {
-        const netmail::WriteResult result =
-            netmail::storeRequestInOutbound(netmail::requestLines("", names, passwordText), target);
-        if (result.written()) {
-            printFiles(out, result);
-            // The request stands even when its thanks could not be written.
-            const netmail::WriteResult thanks = netmail::storeThanksMessage(target);
-            printFiles(out, thanks);
-            if (!thanks.written()) reportFailure(err, thanks.failure, thanks.remedy);
-        } else {
-            reportFailure(err, result.failure, result.remedy);
-            code = kExitFailed;
-        }
-    } else {
-        code = writeMessages(names, passwordText, target, out, err);
+// binkd's outbound takes the whole request at once, and then its thanks.
+int writeIntoOutbound(const RequestWords& words, const netmail::RequestTarget& target,
+                      std::ostream& out, std::ostream& err) {
+    const netmail::WriteResult result = netmail::storeRequestInOutbound(
+        netmail::requestLines("", words.names, words.password), target);
+    if (!result.written()) {
+        reportFailure(err, result.failure, result.remedy);
+        return kExitFailed;
     }
+    printFiles(out, result);
+    // The request stands even when its thanks could not be written.
+    const netmail::WriteResult thanks = netmail::storeThanksMessage(target);
+    printFiles(out, thanks);
+    if (!thanks.written()) reportFailure(err, thanks.failure, thanks.remedy);
+    return kExitOk;
+}
+
+int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+    if (!loadSettings(err)) return kExitFailed;
+    const RequestWords words = requestWords(parsed);
+    // Nothing is written to an address that is not one.
+    if (words.address.empty()) {
+        reportFailure(err, "Invalid Adress!", parsed.operands.front());
+        return kExitUsage;
+    }
+    if (!words.error.empty()) return usageError(err, words.error);
+    settings::Config& c = settings::config();
+    c.statusFlags = words.flags;  // for this request only: the file is not written
+    const netmail::RequestTarget target{
+        words.address, words.sysop.empty()
+                           ? sysopFromUserList(words.address).value_or(kDefaultSysop)
+                           : words.sysop};
+    const int code = settings::usesOutbound(c)
+                         ? writeIntoOutbound(words, target, out, err)
+                         : writeMessages(words.names, words.password, target, out, err);
     if (netmail::rescanPending()) netmail::runRescanCommand();
     return code;
 }
@@ -410,6 +424,13 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     chosen.unpackedOld = false;
     const std::string lists[2] = {absolutePath(parsed.operands[0], here),
                                   absolutePath(parsed.operands[1], here)};
+    // Told here with the whole path, which a box on the screen may cut.
+    for (const std::string& list : lists) {
+        if (platform::InputFile file; !file.open(list)) {
+            reportFailure(err, "Could not open:", list);
+            return kExitFailed;
+        }
+    }
     const std::string newList = listToCompare(lists[0], filelist::UnpackSlot::New);
     const std::string oldList =
         newList.empty() ? std::string() : listToCompare(lists[1], filelist::UnpackSlot::Old);
@@ -480,7 +501,9 @@ std::string ParsedCommand::value(std::string_view option) const {
 
 ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
     if (words.empty()) return parseError("no command given");
-    if (std::any_of(words.begin(), words.end(), isHelp)) return named("help");
+    // After "--" a word is an operand, whatever it looks like.
+    const auto optionsEnd = std::find(words.begin(), words.end(), "--");
+    if (std::any_of(words.begin(), optionsEnd, isHelp)) return named("help");
     if (words.front() == "--version") {
         if (words.size() > 1) return parseError("--version takes nothing more");
         return named("version");
@@ -523,34 +546,6 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         return parseError(std::string(spec->name) + ": too many operands");
     }
     return parsed;
-}
-
-ui::Key CommandLineBackend::readKey(int timeoutMs) {
-    // A look at the keyboard: nobody has typed.
-    if (timeoutMs >= 0) return ui::key::kNone;
-    if (++waits_ > kMostWaits) throw std::runtime_error("the program kept asking for keys");
-    reportBox();
-    if (!plain_.empty()) {
-        reportLines(report_, plain_);
-        plain_.clear();
-        reported_ = true;
-    }
-    return ui::key::kEsc;
-}
-
-// A box of the kit lies at a fixed place, its two lines inside a frame of
-// single sides: what it says is read back from the screen.
-void CommandLineBackend::reportBox() {
-    const ui::FrameChars frame = ui::frameChars(ui::FrameStyle::DoubleTop);
-    const ui::Cell corner = ui::cellAt(ui::kBoxRow, ui::kBoxCol);
-    if (corner.ch != frame.tl || corner.attr != ui::kAttrErrorBox) return;
-    std::string text;
-    for (int row = ui::kBoxRow + 1; row <= ui::kBoxRow + 2; ++row) {
-        const std::string cells = ui::rowText(row).substr(ui::kBoxCol + 1);
-        text += cells.substr(0, cells.find(static_cast<char>(frame.right))) + "\n";
-    }
-    reportLines(report_, text);
-    reported_ = true;
 }
 
 int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/backend.h"
-
 namespace app {
 
 constexpr int kExitOk = 0;
@@ -33,46 +31,9 @@ struct ParsedCommand {
 // option, a missing value or the wrong number of operands sets `error`.
 ParsedCommand parseCommandLine(const std::vector<std::string>& words);
 
-// The screen's stand-in while a command runs: nothing is drawn and nobody
-// types. A wait for a key is answered with Esc, so that a question is
-// declined and a box closes; what the box (or the plain terminal) showed at
-// that moment is written to `report` first.
-class CommandLineBackend : public ui::Backend {
-public:
-    explicit CommandLineBackend(std::ostream& report) : report_(report) {}
-
-    int availableRows() const override { return 25; }
-    void draw(int, int, const ui::Cell*, int) override {}
-    void setCursor(int, int, bool) override {}
-    void flush() override {}
-    ui::Key readKey(int timeoutMs) override;
-    void discardTypeahead() override {}
-    void suspend() override {}
-    // What a child run left on the plain terminal is of no interest once it
-    // went well.
-    void resume() override { plain_.clear(); }
-    void writePlain(std::string_view cp437Text, uint8_t) override { plain_ += cp437Text; }
-    void clearPlain() override { plain_.clear(); }
-    void bell() override {}
-    bool enableMouse(bool) override { return false; }
-    void mousePosition(int& row, int& col) const override { row = col = -1; }
-    int pollIntervalMs() const override { return 0; }
-
-    // Whether a box or a plain-terminal message was reported.
-    bool reported() const { return reported_; }
-
-private:
-    void reportBox();
-
-    std::ostream& report_;
-    std::string plain_;
-    int waits_ = 0;
-    bool reported_ = false;
-};
-
 // Runs the command of `words` (the program name left out) on the screen
-// bound now (a CommandLineBackend for the real program): results to `out`,
-// errors and usage to `err`. Gives the exit code.
+// bound now (a CommandLineBackend of app/command_backend.h in the program):
+// results to `out`, errors and usage to `err`. Gives the exit code.
 int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/command_backend.h"
 #include "app/command_line.h"
 #include "app/quit.h"
 #include "app/startup.h"

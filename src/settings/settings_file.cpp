@@ -34,9 +34,15 @@ std::string thePath;
 
 // Writes the text, cut to its capacity, and a line feed; returns the offset
 // after it.
-std::size_t putLine(std::vector<uint8_t>& out, std::size_t pos, std::string_view text,
+// What of a text its field holds: a text cut to the field ends as the
+// reader will see it, without the blanks the cut left at its end.
+std::string storedText(std::string_view text, std::size_t capacity) {
+    return text.size() > capacity ? platform::trimmed(text.substr(0, capacity)) : std::string(text);
+}
+
+std::size_t putLine(std::vector<uint8_t>& out, std::size_t pos, std::string_view whole,
                     std::size_t capacity) {
-    text = text.substr(0, capacity);
+    const std::string text = storedText(whole, capacity);
     std::copy(text.begin(), text.end(), out.begin() + pos);
     pos += text.size();
     out[pos] = kLineFeed;
@@ -110,7 +116,7 @@ std::string deriveSettingsPath(std::optional<std::string> varoSysEnv, std::strin
 }
 
 std::size_t swapPathRoom(std::string_view mailerType) {
-    return kMailerTypeRoom - std::min(mailerType.size(), kMailerTypeRoom);
+    return kMailerTypeRoom - storedText(mailerType, kMailerTypeRoom).size();
 }
 
 std::vector<uint8_t> encodeSettings(const Config& config) {
@@ -146,9 +152,8 @@ std::vector<uint8_t> encodeSettings(const Config& config) {
     // A swap path without room is stored as the root it reads back as, so
     // that a file read and written again keeps its bytes.
     const std::size_t room = swapPathRoom(config.mailerType);
-    const std::string_view swapPath = config.swapPath.size() <= room ? config.swapPath
-                                      : room > 0                     ? "/"
-                                                                     : "";
+    std::string_view swapPath = config.swapPath;
+    if (swapPath.size() > room) swapPath = room > 0 ? "/" : "";
     putLine(out, pos, swapPath, kSwapPathCap);
 
     putLine(out, kRescanCommandOffset, config.rescanCommand, kRescanCommandCap);
@@ -247,7 +252,8 @@ bool saveStatusFlags() {
     };
     patch(kStatusFlagsOffset, kThanksByteOffset + 1);
     if (rescanCommandDue(settings)) {
-        const auto lineEnd = std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
+        const auto lineEnd =
+            std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
         patch(kRescanCommandOffset, static_cast<std::size_t>(lineEnd - image.begin()) + 1);
     }
     return platform::replaceFile(settingsPath(), bytes);

@@ -3,6 +3,8 @@
 // through the real binary.
 #include "app/command_line.h"
 
+#include "app/command_backend.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -15,12 +17,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "compare/filelist_sort.h"
+#include "compare/new_files.h"
 #include "core_request_fixture.h"
 #include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "platform/faults.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
+#include "ui/boxes.h"
+#include "ui/cp437.h"
 #include "ui/screen.h"
 
 namespace {
@@ -49,7 +55,11 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
          {{"to", "Ann Sample"}, {"password", "SECRET"}, {"crash", ""}},
          {"17", "FILES", "A"},
          ""},
-        {{"request", "17", "--", "--odd", "-"}, "request", {}, {"17", "--odd", "-"}, ""},
+        {{"request", "17", "--", "--odd", "-", "--help"},
+         "request",
+         {},
+         {"17", "--odd", "-", "--help"},
+         ""},
         {{"compare", "new.lst", "old.lst", "--output", "x.txt"},
          "compare",
          {{"output", "x.txt"}},
@@ -293,6 +303,26 @@ TEST_F(CommandLineTest, AFailedMessageStopsTheRunAndSaysHowManyWereWritten) {
     EXPECT_EQ(netmailNames(), std::vector<std::string>{"2.msg"});
 }
 
+TEST_F(CommandLineTest, ARescanCommandThatCannotStartIsReportedAndTheRequestStands) {
+    settings::Config& c = settings::config();
+    c.rescanEnabled = 1;
+    c.rescanCommand = "no-such-rescan-program";
+    ASSERT_EQ(run({"request", "17", "FILES"}), app::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n");
+    EXPECT_EQ(boxes.str(), "varo: can't find no-such-rescan-program\n");
+}
+
+TEST_F(CommandLineTest, TheBackendAnswersWaitsWithEscAndGivesUpOnEndlessAsking) {
+    ui::errorBox("Could not open:", "/some/list");
+    EXPECT_EQ(boxes.str(), "varo: Could not open:\nvaro: /some/list\n");
+    EXPECT_EQ(cli.readKey(0), ui::key::kNone) << "a look at the keyboard finds nothing";
+    EXPECT_THROW(
+        for (int i = 0; i < 1000; ++i) {
+            if (cli.readKey(-1) != ui::key::kEsc) break;
+        },
+        std::runtime_error);
+}
+
 TEST_F(CommandLineTest, LookupPrintsTheLinesOfANameOrAnAddress) {
     dir.write("fidouser.lst",
               "Miller, John                            2:240/17\r\n"
@@ -364,9 +394,34 @@ TEST_F(CompareCommandTest, WritesTheReportOfTheScreensAndPrintsIt) {
     EXPECT_TRUE(fs::exists(dir.file("differ.txt")));
 }
 
+TEST_F(CompareCommandTest, TheReportIsTheOneOfTheScreens) {
+    ASSERT_EQ(run({"compare", "new.lst", "old.lst", "--output", "cli.txt"}), app::kExitOk);
+    ui::initScreen(keys);
+    // One key is seen (and dropped) by the look for Esc, the next answers
+    // "Scanning COMPLETE - PRESS ANY KEY!".
+    keys.pushKeys({ui::key::kEnter, ui::key::kEnter});
+    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist("new.lst", "old.lst");
+    ASSERT_TRUE(lists);
+    ASSERT_EQ(compare::reportNewFiles(*lists), 2);
+    EXPECT_EQ(dir.read("cli.txt"), dir.read("differ.txt"));
+}
+
 TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
     EXPECT_EQ(run({"compare", "new.lst", "missing.lst"}), app::kExitFailed);
-    EXPECT_EQ(boxes.str(), "varo: Could not open:\nvaro: " + dir.file("missing.lst") + "\n");
+    EXPECT_EQ(err.str(), "varo: Could not open:\nvaro: " + dir.file("missing.lst") + "\n");
+    // What the screens' code says in a box reaches the script too.
+    settings::config().packers[1].command = "no-such-unpacker -x";
+    dir.write("new.zip", "not really");
+    EXPECT_EQ(run({"compare", "new.zip", "old.lst"}), app::kExitFailed);
+    // The banner over the failure, as the plain terminal shows it.
+    EXPECT_EQ(boxes.str(),
+              "varo: " +
+                  ui::cp437ToUtf8(std::string(14, '\xB0') + " VARO 1.40 extracting list " +
+                                  std::string(14, '\xB0')) +
+                  "\n"
+                  "varo: ERROR: no-such-unpacker not found in current directory,\n"
+                  "varo: or in any PATH directory.\n");
+    EXPECT_EQ(err.str(), "varo: Could not unpack:\nvaro: " + dir.file("new.zip") + "\n");
     fs::create_directory(dir.file("out"));
     EXPECT_EQ(run({"compare", "new.lst", "old.lst", "--output", "out"}), app::kExitFailed);
     EXPECT_FALSE(fs::exists(dir.file("differ.txt")));

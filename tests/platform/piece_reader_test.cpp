@@ -61,6 +61,7 @@ TEST(PieceSplitter, GivesTheReadsOfAtMost119BytesUpToALineFeedWhereverTheBlocksE
         {"118 bytes and CR LF: the line feed is a read of its own",
          y118 + "\r\nnext\r\n",
          {{0, y118 + "\r"}, {119, "\n"}, {120, "next\r\n"}}},
+        {"118 bytes and a line feed: one read", y118 + "\n", {{0, y118 + "\n"}}},
         {"119 bytes and a line feed", z119 + "\n", {{0, z119}, {119, "\n"}}},
         {"119 bytes without a line feed", z119, {{0, z119}}},
         {"no final line feed", "A\r\nlast", {{0, "A\r\n"}, {3, "last"}}},

@@ -106,6 +106,15 @@ TEST(SettingsCodec, EveryFieldRoundTripsAtFullCapacity) {
     expectSameSettings(roundTrip(full), full);
 }
 
+TEST(SettingsCodec, ATextCutBeforeBlanksIsStoredAsItReadsBack) {
+    Config written = defaults();
+    written.mailerType = "Front       door";  // cut at 12 it would end in blanks
+    const Bytes image = settings::encodeSettings(written);
+    EXPECT_EQ(std::string(image.begin() + 1280, image.begin() + 1286), "Front\n");
+    EXPECT_EQ(settings::swapPathRoom(written.mailerType), 7u);
+    EXPECT_EQ(settings::encodeSettings(roundTrip(written)), image) << "written again, the same bytes";
+}
+
 TEST(SettingsCodec, TheOutboundIsALineAt1400) {
     Config written = defaults();
     written.outboundPath = "/var/spool/ftn/outb";

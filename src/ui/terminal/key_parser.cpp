@@ -137,16 +137,14 @@ Match matchX10Mouse(std::string_view s) {
     return mouseEvent(6, code, (code & 3) == 3 && (code & 64) == 0, byte(4), byte(5));
 }
 
-// A sequence whose run of parameter and intermediate bytes is longer than
-// any key sends is dropped whole, up to and with its final byte, the same
-// whether it came in one read or was cut by the reads (then the rest is
-// dropped as it comes); nothing when the sequence is short enough.
-std::optional<Match> matchOverlong(std::string_view s) {
-    std::size_t run = 2;
-    while (run < s.size() && continuesSequence(s[run])) ++run;
-    if (run <= kMaxSequence) return std::nullopt;
-    if (run == s.size()) return dropOverlong(run);
-    return drop(run + (endsSequence(s[run]) ? 1 : 0));
+// A sequence that is still going on past the longest a key sends: it is
+// dropped whole, every parameter or intermediate byte up to and with its
+// final byte, whether it came in one read or was cut by the reads (then the
+// rest is dropped as it comes). `at` is where the key's own grammar ended.
+Match dropOverlongFrom(std::string_view s, std::size_t at) {
+    while (at < s.size() && continuesSequence(s[at])) ++at;
+    if (at == s.size()) return dropOverlong(at);
+    return drop(at + (endsSequence(s[at]) ? 1 : 0));
 }
 
 // "\e[" parameters, intermediates and a final byte; s starts with "\e[".
@@ -158,11 +156,11 @@ Match matchCsi(std::string_view s) {
         return drop(3);
     }
     if (s[2] == 'M') return matchX10Mouse(s);
-    if (const std::optional<Match> overlong = matchOverlong(s)) return *overlong;
     std::size_t i = 2;
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
     const std::size_t paramsEnd = i;
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    if (i > kMaxSequence) return dropOverlongFrom(s, i);
     if (i >= s.size()) return needMore();
     const char final = s[i];
     if (!endsSequence(final)) return drop(i);  // broken off: the byte stands alone
@@ -186,9 +184,9 @@ Match matchCsi(std::string_view s) {
 
 // "\eO", optional modifier digits, and a final letter; s starts with "\eO".
 Match matchSs3(std::string_view s) {
-    if (const std::optional<Match> overlong = matchOverlong(s)) return *overlong;
     std::size_t i = 2;
     while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    if (i > kMaxSequence) return dropOverlongFrom(s, i);
     if (i >= s.size()) return needMore();
     const char final = s[i];
     if (!endsSequence(final)) return drop(i);

@@ -194,6 +194,29 @@ TEST(KeyParser, OverlongSequenceSplitOverReadsIsDroppedWhole) {
     }
 }
 
+// Where the reads cut the bytes never changes the keys, malformed
+// sequences of any length included.
+TEST(KeyParser, KeysAreTheSameHoweverTheReadsCutTheBytes) {
+    const std::string cases[] = {
+        "[\x1b[<17777777#" + std::string(25, '7') + "9uM\x1a",
+        "\x1b[" + std::string(31, '1') + " 2A",
+        "\x1b[ " + std::string(40, '.') + ">.z",
+    };
+    for (const std::string& bytes : cases) {
+        KeyParser whole;
+        whole.feed(bytes);
+        whole.onTimeout();
+        const std::vector<InputEvent> expected = drain(whole);
+        for (std::size_t split = 0; split <= bytes.size(); ++split) {
+            KeyParser parts;
+            parts.feed(bytes.substr(0, split));
+            parts.feed(bytes.substr(split));
+            parts.onTimeout();
+            EXPECT_EQ(drain(parts), expected) << bytes.size() << " bytes split at " << split;
+        }
+    }
+}
+
 TEST(KeyParser, SilenceEndsTheDroppingOfAnOverlongSequence) {
     KeyParser parser;
     parser.feed("\x1b[" + std::string(40, '1'));
