@@ -20,15 +20,14 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
+#include "platform/process.h"
 #include "platform/rundir.h"
+#include "platform/temp_files.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "ui/boxes.h"
 #include "ui/cp437.h"
-#include "ui/screen.h"
-#include "ui/window.h"
 #include "userlist/name_lookup.h"
 #include "userlist/userlist_index.h"
 
@@ -362,10 +361,23 @@ std::string listToCompare(const std::string& path, filelist::UnpackSlot slot) {
     return platform::fileExists(unpacked) ? unpacked : std::string();
 }
 
-// The report made in the run directory, moved to where it was asked for.
+// The report made in the run directory, put where it was asked for: made
+// anew beside it and renamed to its name, so that a link of that name is
+// replaced, never written through (as the screens make "differ.txt").
 bool deliverReport(const std::vector<uint8_t>& report, const std::string& output) {
     if (report.empty()) return !platform::fileExists(output) || platform::removeFile(output);
-    return platform::replaceFile(output, report);
+    const std::string temporary = output + ".varo-" + std::to_string(platform::ownProcessId());
+    platform::BinaryFile file;
+    if (!file.open(temporary, platform::OpenMode::CreateNew)) return false;
+    platform::TempFileGuard inProgress(temporary);
+    bool written = file.write(report.data(), report.size());
+    written = file.close() && written;
+    if (!written || (platform::fileExists(output) && !platform::removeFile(output)) ||
+        !platform::renameFile(temporary, output)) {
+        return false;
+    }
+    inProgress.release();
+    return true;
 }
 
 void printLines(std::ostream& out, const std::vector<std::string>& lines) {

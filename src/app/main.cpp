@@ -24,6 +24,8 @@ int runCommand(int argc, char** argv) {
         code = app::runCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "varo: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "varo: unexpected error\n";
     }
     platform::cleanUpBeforeExit();
     std::cout.flush();

@@ -38,8 +38,6 @@ struct Entry {
     std::function<void()> action;
 };
 
-void notYetAvailable() { ui::messageBox("This function is not available in this release.", ""); }
-
 const char* const kRescanHelpFrontdoor = "Enable/disable FD's rescann after creating the msg";
 const char* const kRescanHelpBinkley = "Enable/disable Binkley mode rescan - execute rescan_cmd";
 const char* const kRescanHelpBinkd = "Enable/disable poll after creating the request";

@@ -180,7 +180,8 @@ bool escWaiting() {
     return waiting && *waiting == ui::key::kEsc;
 }
 
-// The new files of the new list, shown and written to the report. The
+// The new files of the new list, shown and written to the report; -1 when
+// the report could not take them. The
 // keyboard, the percentage and the screen are looked after every few lines:
 // a look at the clock for each of 200,000 lines would cost more than the
 // search, and a few lines take far less than the 20 ms allowed.
@@ -202,8 +203,7 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
         if (!fido::isFileEntry(piece) || oldNames.contains(fido::baseName(piece))) continue;
         const std::string text = platform::trimmed(piece);
         window.showLine(std::string_view(text).substr(0, kShownBytes));
-        report.write(text);
-        report.write("\r\n");
+        if (!report.write(text) || !report.write("\r\n")) return -1;
         ++found;
     }
     return found;
@@ -278,10 +278,17 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists) {
         return std::nullopt;
     }
     ReportWindow window;
-    const int64_t found = listNewFiles(lists, report, window);
+    int64_t found = listNewFiles(lists, report, window);
     lists.newList.close();
-    report.close();
-    if (found == 0) platform::removeFile(kReportName);
+    if (!report.close()) found = -1;
+    if (found <= 0) platform::removeFile(kReportName);
+    if (found < 0) {
+        // A report that lacks lines would tell of fewer new files than there are.
+        discardSortedList(lists);
+        window.close();
+        ui::errorBox("Could not write:", kReportName);
+        return std::nullopt;
+    }
 
     window.showComplete();
     ui::flushKeys();

@@ -81,8 +81,10 @@ Key take() {
 Key readKey() { return readKeyTimeout(-1); }
 
 Key readKeyTimeout(int timeoutMs) {
-    if (!state.waiting.empty()) return take();
+    // What the key answers is on the screen first, also for a key that a
+    // look at the keyboard already took.
     present();
+    if (!state.waiting.empty()) return take();
     return fetch(timeoutMs);
 }
 

@@ -1,28 +1,21 @@
 // The commands for scripts: the option table, the requests, lookups and
-// comparisons with their exit codes, in the process on a fixed clock and
-// through the real binary.
+// comparisons with their exit codes, in the process on a fixed clock.
 #include "app/command_line.h"
 
-#include "app/command_backend.h"
-
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "app/command_backend.h"
+#include "cli_expected.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "core_request_fixture.h"
 #include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "platform/faults.h"
+#include "platform/rundir.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "ui/boxes.h"
@@ -32,8 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using varo_test::entry;
+using varo_test::Expected;
+using varo_test::expectedMessage;
 using varo_test::kludge;
-using varo_test::MessageHeader;
 
 // ---- The option table -------------------------------------------------
 
@@ -103,35 +98,6 @@ TEST(CommandLineParser, ARequestTakesAtMostFortyNames) {
 }
 
 // ---- The commands in the process --------------------------------------
-
-// The message the screens would write at 9:05:07 on 5 March 1991 from
-// "Ann Operator", 2:240/5.
-struct Expected {
-    std::string to;
-    std::string subject;
-    uint16_t destNet;
-    uint16_t destNode;
-    uint16_t attributes;
-    std::string kludges;  // before the MSGID
-};
-
-std::string expectedMessage(const Expected& e) {
-    MessageHeader h;
-    h.text(0, "Ann Operator");
-    h.text(36, e.to);
-    h.text(72, e.subject);
-    h.text(144, "05 Mar 91  09:05:07");
-    h.word(166, e.destNode);
-    h.word(168, 5);
-    h.word(172, 240);
-    h.word(174, e.destNet);
-    h.word(176, 0x1665);  // (1991 - 1980) * 512 + 3 * 32 + 5
-    h.word(178, 0x48A3);  // 9 * 2048 + 5 * 32 + 7 / 2
-    h.word(186, e.attributes);
-    // 9:05:07 on 5 March 1991 is 0x27d35f43 seconds after 1970.
-    return h.bytes + e.kludges + kludge("MSGID: 2:240/5 27d35f43") +
-           kludge("Sucking done by VARO 1.40+") + "\r\n";
-}
 
 class CommandLineTest : public varo_test::RequestTest {
 protected:
@@ -349,11 +315,6 @@ TEST_F(CommandLineTest, LookupPrintsTheLinesOfANameOrAnAddress) {
     EXPECT_NE(err.str().find("Wrong path to FIDOUSER.LST specified!"), std::string::npos);
 }
 
-// A file entry: the name in 12 columns, a blank, the rest.
-std::string entry(const std::string& name, const std::string& rest) {
-    return name + std::string(12 - name.size(), ' ') + " " + rest;
-}
-
 class CompareCommandTest : public CommandLineTest {
 protected:
     void SetUp() override {
@@ -370,6 +331,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(here);
+        platform::removeRunDirectory();
         CommandLineTest::TearDown();
     }
     fs::path here;
@@ -384,8 +346,13 @@ TEST_F(CompareCommandTest, WritesTheReportOfTheScreensAndPrintsIt) {
     EXPECT_EQ(out.str(), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n" +
                              entry("Files.zip", "  2000 Case counts") + "\n");
 
+    // A link of the report's name is replaced, not written through.
+    dir.write("elsewhere.txt", "kept");
+    fs::create_symlink(dir.file("elsewhere.txt"), dir.file("week.txt"));
     ASSERT_EQ(run({"compare", "new.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
+    EXPECT_FALSE(fs::is_symlink(dir.file("week.txt")));
     EXPECT_EQ(dir.read("week.txt"), report);
+    EXPECT_EQ(dir.read("elsewhere.txt"), "kept");
 
     // Nothing new: no report, as on the screens, and still a success.
     ASSERT_EQ(run({"compare", "old.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
@@ -433,178 +400,6 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
     EXPECT_EQ(run({"--version"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);
-}
-
-// ---- The real binary --------------------------------------------------
-
-struct VaroRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with `words` and VARO_SYS set, as nobody when asked (and
-// when we are root, for permissions to bind).
-VaroRun runVaro(const varo_test::TempDir& dir, const std::vector<std::string>& words,
-                bool asNobody = false) {
-    const std::string outPath = dir.file("stdout");
-    const std::string errPath = dir.file("stderr");
-    std::vector<std::string> args{VARO_BINARY};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string sys = dir.file("VARO.SYS");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(o, 1);
-        dup2(e, 2);
-        const int none = open("/dev/null", O_RDONLY);
-        dup2(none, 0);
-        if (asNobody && geteuid() == 0) {
-            const passwd* nobody = getpwnam("nobody");
-            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(99);
-        }
-        setenv("VARO_SYS", sys.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(98);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return VaroRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(outPath),
-                   readAll(errPath)};
-}
-
-// The bytes that change with the clock, blanked in a message.
-std::string withoutTime(std::string bytes) {
-    if (bytes.size() < 190) return bytes;
-    bytes.replace(144, 20, std::string(20, '\0'));
-    bytes.replace(176, 4, std::string(4, '\0'));
-    const std::size_t msgid = bytes.find("MSGID: ");
-    const std::size_t serial = msgid == std::string::npos ? msgid : bytes.find(' ', msgid + 7);
-    if (serial != std::string::npos) bytes.replace(serial + 1, 8, "********");
-    return bytes;
-}
-
-class RealBinaryTest : public varo_test::RequestTest {
-protected:
-    void SetUp() override {
-        RequestTest::SetUp();
-        settings::Config& c = settings::config();
-        c.sysopName = "Ann Operator";
-        c.ownAddress = "2:240/5";
-        c.mailerType = "Binkley";
-        // The program may be run as nobody: the tree is open to it.
-        fs::permissions(dir.path(), fs::perms(0755));
-    }
-    void save() { ASSERT_TRUE(settings::writeSettings()); }
-};
-
-TEST_F(RealBinaryTest, WritesMessagesThatATosserAccepts) {
-    save();
-    const VaroRun node = runVaro(dir, {"request", "17", "--to", "Bob Sample", "NODELIST"});
-    ASSERT_EQ(node.code, 0) << node.err;
-    EXPECT_EQ(node.out, netmail + "/2.msg\n");
-    const VaroRun point = runVaro(dir, {"request", "1:101/202.4", "FILES"});
-    ASSERT_EQ(point.code, 0) << point.err;
-    EXPECT_EQ(point.out, netmail + "/3.msg\n");
-    EXPECT_EQ(withoutTime(dir.read("netmail/2.msg")),
-              withoutTime(expectedMessage({"Bob Sample", "NODELIST", 240, 17, 0x0983, ""})));
-    EXPECT_EQ(withoutTime(dir.read("netmail/3.msg")),
-              withoutTime(expectedMessage({"Sysop", "FILES", 101, 202, 0x0983,
-                                           kludge("INTL 1:101/202 2:240/5") + kludge("TOPT 4")})));
-
-    if (std::system("command -v crashmail >/dev/null 2>&1") != 0) return;
-    const std::string tree = dir.file("tree");
-    for (const char* sub : {"outb", "inb", "tmp", "pktcreate", "bad"}) {
-        fs::create_directories(tree + "/" + sub);
-    }
-    std::ofstream(tree + "/crashmail.prefs")
-        << "SYSOP \"Ann Operator\"\nLOGFILE \"" << tree << "/log\"\nLOGLEVEL 6\n"
-        << "DUPEFILE \"" << tree << "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
-        << "INBOUND \"" << tree << "/inb\"\nOUTBOUND \"" << tree << "/outb\"\n"
-        << "TEMPDIR \"" << tree << "/tmp\"\nCREATEPKTDIR \"" << tree << "/pktcreate\"\n"
-        << "PACKETDIR \"" << tree << "/outb\"\nSTATSFILE \"" << tree << "/stats\"\n"
-        << "AKA 2:240/5\nDOMAIN \"fidonet\"\nROUTE \"*:*/*.*\" \"*:*/*.0\" 2:240/5\n"
-        << "NETMAIL \"NETMAIL\" 2:240/5 MSG \"" << netmail << "\"\n"
-        << "AREA \"BAD\" 2:240/5 MSG \"" << tree << "/bad\"\n"
-        << "FILTER TYPE=NETMAIL and SOURCE=EXPORTED\n"
-        << "WRITELOG \"PARSED to=<%t> dest=<%d> subj=<%s>\"\n";
-    const std::string command = "cd '" + tree + "' && crashmail SETTINGS '" + tree +
-                                "/crashmail.prefs' SCAN >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string log = readAll(tree + "/log");
-    EXPECT_NE(log.find("PARSED to=<Bob Sample> dest=<2:240/17> subj=<NODELIST>"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("PARSED to=<Sysop> dest=<1:101/202.4> subj=<FILES>"), std::string::npos)
-        << log;
-}
-
-TEST_F(RealBinaryTest, BinkdModeWritesTheRequestAndTheFlowFile) {
-    settings::Config& c = settings::config();
-    c.mailerType = "binkd";
-    c.outboundPath = dir.file("outb");
-    fs::create_directory(c.outboundPath);
-    save();
-    const VaroRun run = runVaro(dir, {"request", "2:240/17", "--crash", "NODELIST"});
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, c.outboundPath + "/00f00011.req\n" + c.outboundPath + "/00f00011.clo\n");
-    EXPECT_EQ(dir.read("outb/00f00011.req"), "NODELIST\r\n");
-}
-
-TEST_F(RealBinaryTest, FailuresGiveTheirExitCodesAndLeaveNoFile) {
-    save();
-    const VaroRun unknown = runVaro(dir, {"request", "17", "--now", "FILES"});
-    EXPECT_EQ(unknown.code, 2);
-    EXPECT_EQ(unknown.out, "");
-    EXPECT_EQ(unknown.err.rfind("varo: unknown option: --now\nUsage: varo", 0), 0u) << unknown.err;
-
-    const VaroRun address = runVaro(dir, {"request", "2:240/x", "FILES"});
-    EXPECT_EQ(address.code, 2);
-    EXPECT_EQ(address.err, "varo: Invalid Adress!\nvaro: 2:240/x\n");
-
-    // The netmail directory is root's; the program runs as nobody.
-    if (geteuid() != 0) fs::permissions(netmail, fs::perms(0555));
-    const VaroRun unwritable = runVaro(dir, {"request", "17", "FILES"}, true);
-    EXPECT_EQ(unwritable.code, 1);
-    EXPECT_EQ(unwritable.err, "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
-    fs::permissions(netmail, fs::perms(0755));
-    EXPECT_TRUE(fs::is_empty(netmail));
-
-    const VaroRun help = runVaro(dir, {"--help"});
-    EXPECT_EQ(help.code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: varo", 0), 0u);
-}
-
-TEST_F(RealBinaryTest, ComparesAPackedListAsTheScreensDo) {
-    if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
-        GTEST_SKIP() << "zip and unzip are not installed";
-    }
-    settings::config().packers[1].command = "unzip -qq";
-    save();
-    dir.write("old.lst", entry("NODELIST.Z42", "  1000 Nodelist\r\n"));
-    dir.write("NEW.LST", entry("NODELIST.A43", "  1001 Nodelist\r\n") +
-                             entry("NEWTOOL.ZIP", "  5000 A new tool\r\n"));
-    const std::string zip = "cd '" + dir.path() + "' && zip -q new.zip NEW.LST";
-    ASSERT_EQ(std::system(zip.c_str()), 0);
-    const VaroRun run = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("old.lst"),
-                                      "--output", dir.file("report.txt")});
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n");
-    EXPECT_EQ(dir.read("report.txt"), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\r\n");
-
-    const VaroRun missing = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("nowhere.lst")});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.err, "varo: Could not open:\nvaro: " + dir.file("nowhere.lst") + "\n");
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ using app::MenuTag;
 
 class MainMenuTest : public varo_test::CoreTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-    }
+    void SetUp() override { CoreTest::SetUp(); }
     std::string helpLine() { return textAt(ui::kHelpRow, 0, 80); }
     static std::string padded(std::string text, std::size_t width = 80) {
         text.resize(width, ' ');
@@ -55,7 +53,8 @@ TEST_F(MainMenuTest, EveryTagHasItsHelpText) {
         {MenuTag::Lines50, "Set VGA display mode (50 lines)"},
         {MenuTag::Quit, "QUIT the VARO 1.40"},
     };
-    for (const auto& [tag, text] : table) EXPECT_EQ(app::helpText(tag), text) << app::tagNumber(tag);
+    for (const auto& [tag, text] : table)
+        EXPECT_EQ(app::helpText(tag), text) << app::tagNumber(tag);
     EXPECT_FALSE(app::helpText(MenuTag::Mouse).empty());
 }
 

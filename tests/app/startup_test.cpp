@@ -96,8 +96,8 @@ TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
     chmod(dir.file("VARO.SYS").c_str(), 0444);
     // As an ordinary user, since root may write anything: splash, the box,
     // then the setup editor's save, which cannot write, and its box.
-    keys.pushKeys({' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x',
-                   ui::key::kEsc});
+    keys.pushKeys(
+        {' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', ui::key::kEsc});
     const std::string old = dir.read("VARO.SYS");
     EXPECT_TRUE(varo_test::runsAsNobody([this] {
         try {

@@ -11,10 +11,12 @@
 #include "core_fixture.h"
 #include "filelist/chosen_list.h"
 #include "platform/directory.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/rundir.h"
 #include "settings/config.h"
 #include "ui/keys.h"
+#include "ui/kit_state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -196,6 +198,29 @@ TEST_F(NewFilesTest, AReportThatCannotBeMadeIsToldAndCleanedUp) {
     EXPECT_TRUE(platform::isDirectory(work.file("differ.txt")));
     EXPECT_FALSE(platform::fileExists(sorted->sortedPath));
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
+}
+
+TEST_F(NewFilesTest, AReportTheDiskRefusesIsToldAndLeavesNoHalfReport) {
+    for (const platform::FileOp op : {platform::FileOp::Create, platform::FileOp::Write}) {
+        for (const int error : {ENOSPC, EIO}) {
+            std::optional<compare::SortedOldList> sorted =
+                sort(entry("NEW.ZIP") + entry("OTHER.ZIP"), "");
+            ASSERT_TRUE(sorted.has_value());
+            platform::planFault({.op = op, .error = error});
+            // The error box waits for the key the test does not give.
+            EXPECT_THROW(compare::reportNewFiles(*sorted), ui::KeysExhausted);
+            const std::string box = ui::rowText(9) + ui::rowText(10);
+            EXPECT_NE(box.find(op == platform::FileOp::Create ? "Could not open:"
+                                                              : "Could not write:"),
+                      std::string::npos)
+                << box;
+            EXPECT_NE(box.find("differ.txt"), std::string::npos) << box;
+            EXPECT_FALSE(reportExists()) << "no report that lacks lines";
+            EXPECT_FALSE(platform::fileExists(sorted->sortedPath));
+            platform::resetFaults();
+            ui::resetKit(keys);
+        }
+    }
 }
 
 TEST_F(NewFilesTest, AReportNamedByALinkReplacesTheLink) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/headless_backend.h"
+#include "ui/keys.h"
 #include "ui/kit_state.h"
 #include "ui/window.h"
 
@@ -51,6 +52,19 @@ TEST(Screen, SendsOnlyTheCellsThatChanged) {
     ui::closeWindow(id);
     ui::present();
     EXPECT_EQ(backend.sent.size(), 12u);
+    ui::resetKit(backend);
+}
+
+TEST(Screen, AKeyLookedAtBeforeIsTakenOnlyOnceTheScreenIsShown) {
+    RecordingBackend backend;
+    ui::resetKit(backend);
+    ui::present();
+    backend.pushKey('y');
+    ASSERT_EQ(ui::peekKey(), std::optional<ui::Key>('y'));  // a long loop looked at it
+    backend.sent.clear();
+    ui::putText(8, 15, "Q?", 0x4F);  // the box that the key answers
+    EXPECT_EQ(ui::readKey(), 'y');
+    EXPECT_EQ(backend.sent, (std::vector<RecordingBackend::Sent>{{8, 15, 'Q'}, {8, 16, '?'}}));
     ui::resetKit(backend);
 }
 
