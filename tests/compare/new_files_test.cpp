@@ -99,7 +99,9 @@ TEST_F(NewFilesTest, TheBaseNameDecides) {
         const std::string oldList = entry("AAA.ZIP") + entry(c.oldName) + entry("ZZZ.ZIP");
         EXPECT_EQ(runReport(entry(c.newName, "20 new"), oldList), c.isNew ? 1 : 0);
         EXPECT_EQ(reportExists(), c.isNew);
-        if (c.isNew) EXPECT_EQ(report(), entry(c.newName, "20 new"));
+        if (c.isNew) {
+            EXPECT_EQ(report(), entry(c.newName, "20 new"));
+        }
     }
 }
 

@@ -134,12 +134,11 @@ TEST_F(ViewerTest, PagingAndScrolling) {
         bool boxSeen = false;
         for (std::size_t i = screensBefore; i < keys.screensSeen().size(); ++i) {
             boxSeen = boxSeen || keys.screensSeen()[i].find("of file") != std::string::npos;
-            if (c.box)
-                boxSeen =
-                    boxSeen && keys.screensSeen()[i].find(c.box) != std::string::npos || boxSeen;
         }
         EXPECT_EQ(boxSeen, c.box != nullptr);
-        if (c.box) EXPECT_TRUE(keys.sawText(c.box));
+        if (c.box) {
+            EXPECT_TRUE(keys.sawText(c.box));
+        }
         ui::resetWindows();
         ui::resetScreen();
         ui::initScreen(keys);

@@ -192,7 +192,7 @@ TEST(BinaryFile, RecreateReplacesWhateverHasTheNameAndFollowsNoLink) {
     writeText(dir / "target", "keep");
     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
     ASSERT_EQ(link((dir / "target").c_str(), (dir / "hard").c_str()), 0);
-    for (const std::string& name : {"link", "hard", "new"}) {
+    for (const char* name : {"link", "hard", "new"}) {
         platform::BinaryFile file;
         ASSERT_TRUE(file.open(dir / name, platform::OpenMode::Recreate)) << name;
         EXPECT_TRUE(file.write("fresh"));

@@ -41,7 +41,7 @@ protected:
     static std::string numbered(const std::string& surname, int count) {
         std::string list;
         for (int i = 1; i <= count; ++i) {
-            char given[8];
+            char given[16];
             std::snprintf(given, sizeof given, "G%02d", i);
             list += line60(surname + ", " + given, "2:240/" + std::to_string(i) + ".0");
         }
@@ -122,7 +122,7 @@ TEST_F(NameLookupTest, ALongSortedListGivesWhatAFullReadGives) {
                               "Miller", "Millet", "Mills",     "Milton", "Moe",   "Muller"};
     for (const char* surname : surnames) {
         for (int i = 0; i < 300; ++i) {
-            char given[8];
+            char given[16];
             std::snprintf(given, sizeof given, "G%03d", i);
             names.push_back(std::string(surname) + ", " + given);
         }
