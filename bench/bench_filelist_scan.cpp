@@ -70,8 +70,9 @@ bool writeList(const std::string& path, unsigned seed) {
             n = std::snprintf(
                 line, sizeof line, "F%02u%05d.%s %8u  %02u-%02u-9%u  The %s %s, %s\r\n", seed % 100,
                 i % 100000, (kind % 2) ? "ZIP" : "ARJ", static_cast<unsigned>(random() % 2000000),
-                1 + random() % 12, 1 + random() % 28, random() % 10, kWords[random() % 10],
-                kWords[random() % 10], kWords[random() % 10]);
+                static_cast<unsigned>(1 + random() % 12), static_cast<unsigned>(1 + random() % 28),
+                static_cast<unsigned>(random() % 10), kWords[random() % 10], kWords[random() % 10],
+                kWords[random() % 10]);
         }
         if (!list.write(line, static_cast<std::size_t>(n))) return false;
     }

@@ -78,8 +78,9 @@ std::vector<std::string> generatedLines() {
     std::vector<std::string> lines;
     for (const std::string& name : names) {
         char address[24];
-        std::snprintf(address, sizeof address, "%u:%u/%u.0", 1 + random() % 4, 100 + random() % 900,
-                      random() % 1000);
+        std::snprintf(
+            address, sizeof address, "%u:%u/%u.0", static_cast<unsigned>(1 + random() % 4),
+            static_cast<unsigned>(100 + random() % 900), static_cast<unsigned>(random() % 1000));
         std::string line = name.substr(0, 40);
         line.resize(40, ' ');
         line += std::string(20 - std::string(address).size(), ' ') + address + "\r\n";

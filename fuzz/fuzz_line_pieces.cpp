@@ -28,7 +28,8 @@ std::vector<std::string> piecesOf(std::string_view input, std::size_t limit, std
         next += static_cast<int64_t>(piece.bytes.size());
         pieces.emplace_back(piece.bytes);
     };
-    for (std::size_t at = 0; at < input.size(); at += block) splitter.feed(input.substr(at, block), take);
+    for (std::size_t at = 0; at < input.size(); at += block)
+        splitter.feed(input.substr(at, block), take);
     splitter.finish(take);
     if (next != static_cast<int64_t>(input.size())) std::abort();
     return pieces;

@@ -18,8 +18,8 @@
 #include "settings/setup_editor.h"
 #include "settings/status_flags.h"
 #include "ui/boxes.h"
-#include "ui/palette.h"
 #include "ui/help_line.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace app {
@@ -75,8 +75,7 @@ const std::vector<Entry>& entries() {
          settings::statusItem},
         {Direct, MsgStatus, nullptr, 'D', "Sets the 'DIRECT' bit of the message",
          settings::statusItem},
-        {Hold, MsgStatus, nullptr, 'H', "Sets the 'HOLD' bit of the message",
-         settings::statusItem},
+        {Hold, MsgStatus, nullptr, 'H', "Sets the 'HOLD' bit of the message", settings::statusItem},
         {Rescan, MsgStatus, nullptr, 'R', kRescanHelpBinkley, settings::statusItem},
         {RqMsg, MsgStatus, nullptr, 'M', "Enable/Disable sending the thanks message",
          settings::statusItem},

@@ -58,9 +58,8 @@ bool isFullAddress(std::string_view text) {
     const std::size_t slash = text.find('/');
     if (colon == std::string_view::npos || slash == std::string_view::npos) return false;
     const std::size_t dot = text.find('.');
-    const std::string_view node = text.substr(slash + 1, dot == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : dot - slash - 1);
+    const std::string_view node = text.substr(
+        slash + 1, dot == std::string_view::npos ? std::string_view::npos : dot - slash - 1);
     const bool pointPresent = dot == std::string_view::npos || dot + 1 < text.size();
     return colon > 0 && slash > colon + 1 && !node.empty() && pointPresent;
 }
@@ -85,8 +84,8 @@ NodeAddress parseNodeAddress(std::string_view text) {
 }
 
 std::string formatAddress(const NodeAddress& a) {
-    std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                       std::to_string(a.node);
+    std::string text =
+        std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
     if (a.point > 0) text += "." + std::to_string(a.point);
     return text;
 }

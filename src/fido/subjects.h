@@ -20,8 +20,7 @@ struct Subject {
 // the password. `pending` (a subject typed or loaded earlier) starts the
 // first subject and is sent as it is. A name that alone does not fit gets a
 // subject of its own.
-std::vector<Subject> packSubjects(std::string_view pending,
-                                      const std::vector<std::string>& names,
-                                      std::string_view password);
+std::vector<Subject> packSubjects(std::string_view pending, const std::vector<std::string>& names,
+                                  std::string_view password);
 
 }  // namespace fido

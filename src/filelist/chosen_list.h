@@ -8,9 +8,9 @@
 namespace filelist {
 
 struct ChosenList {
-    std::string listPath;    // the file to view: the picked path, or the unpacked file
-    std::string listName;    // the picked file's name, before unpacking
-    std::string pickerMask;  // the directory picked from last, with "*.*"; kept for the run
+    std::string listPath;      // the file to view: the picked path, or the unpacked file
+    std::string listName;      // the picked file's name, before unpacking
+    std::string pickerMask;    // the directory picked from last, with "*.*"; kept for the run
     bool unpackedNew = false;  // the first unpack directory holds a list
     bool unpackedOld = false;  // the second one does (the comparison's old list)
 };

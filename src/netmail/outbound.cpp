@@ -127,7 +127,8 @@ WriteResult failed(OutboundResult result, const std::string& address) {
         case OutboundResult::NoOutbound:
             return {{}, "Outbound not found!", "Check the Outbound in the setup!"};
         case OutboundResult::Busy:
-            return {{}, "The outbound of " + address + " is in use!",
+            return {{},
+                    "The outbound of " + address + " is in use!",
                     "Nothing written - try again later."};
         case OutboundResult::Failed:
         case OutboundResult::Written:

@@ -10,12 +10,12 @@
 #include "netmail/thanks_rescan.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "ui/palette.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "ui/palette.h"
 #include "ui/window.h"
 
 namespace request {
@@ -89,8 +89,11 @@ void reviewNames() {
     for (int i = 0; i < b.count(); ++i) {
         const int row = i % kReviewRows;
         const int col = (i / kReviewRows) * (kReviewWidth + 1);
-        fields.push_back(ui::Field{
-            .row = row, .col = col, .value = &b.entries[i], .width = kReviewWidth, .upperCase = true});
+        fields.push_back(ui::Field{.row = row,
+                                   .col = col,
+                                   .value = &b.entries[i],
+                                   .width = kReviewWidth,
+                                   .upperCase = true});
     }
     ui::runForm(fields);
     ui::closeWindow(window);

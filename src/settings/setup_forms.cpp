@@ -7,8 +7,8 @@
 #include "settings/config.h"
 #include "ui/form.h"
 #include "ui/help_line.h"
-#include "ui/screen.h"
 #include "ui/palette.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 
 namespace settings {
@@ -21,8 +21,7 @@ void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::stri
                    const std::vector<std::string>& rowLabels, std::vector<ui::Field> fields) {
     ui::showHelpText("Press Ctrl-Enter to accept changes");
     const ui::WindowId window =
-        ui::openWindow(rect.top, rect.left, rect.bottom, rect.right,
-                       ui::kDialogFrame);
+        ui::openWindow(rect.top, rect.left, rect.bottom, rect.right, ui::kDialogFrame);
     ui::setTitle(title, ui::Align::Right, ui::kAttrTitle);
     // The heading on row 1, the first entry on row 3.
     ui::print(heading);

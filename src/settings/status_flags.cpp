@@ -10,8 +10,8 @@
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
-#include "ui/screen.h"
 #include "ui/palette.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 
 namespace settings {

@@ -10,7 +10,6 @@
 
 namespace settings {
 
-
 // The text of a status item (Crash to Rq-Msg, Mouse, Full); empty for any
 // other tag.
 std::string statusText(app::MenuTag tag);

@@ -48,9 +48,7 @@ Found find(int tag) {
     return {};
 }
 
-std::string_view textOf(const MenuItem& item) {
-    return item.text;
-}
+std::string_view textOf(const MenuItem& item) { return item.text; }
 
 // The hot key's letter in the text: the same case first, so that "Use EMS"
 // with E marks the E of EMS; else any case.

@@ -27,7 +27,7 @@ struct MenuItem {
     int row = 0;  // inside the menu window
     int col = 0;
     std::string text;
-    char hotKey = 0;              // its first occurrence in the text is highlighted
+    char hotKey = 0;  // its first occurrence in the text is highlighted
     int tag = 0;
     std::function<void()> action;  // item function, runs modally
     Menu* pullDown = nullptr;

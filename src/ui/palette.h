@@ -70,27 +70,30 @@ constexpr uint8_t kAttrDriveList = 0x70;      // the drive list, frame and insid
 constexpr uint8_t kAttrDriveBar = 0x30;       // its selection bar
 constexpr uint8_t kAttrUnpackBanner = 0x38;   // " VARO 1.40 extracting list ": 0x0B exchanged
 constexpr uint8_t kAttrListScanLabel = 0x0B;  // the scan's frame, " List: " and its question
-constexpr uint8_t kAttrListScanAlias = 0x03;  // the alias after " List: ": the label's intensity off
-constexpr uint8_t kAttrListScanAlert = 0x0C;  // progress, "LIST NOT FOUND", "CURRENT LIST!"
+constexpr uint8_t kAttrListScanAlias =
+    0x03;  // the alias after " List: ": the label's intensity off
+constexpr uint8_t kAttrListScanAlert = 0x0C;    // progress, "LIST NOT FOUND", "CURRENT LIST!"
 constexpr uint8_t kAttrListScanSkipped = 0x04;  // "SKIPPED LIST"
 constexpr uint8_t kAttrListScanFound = 0x0E;    // the first matching line
 constexpr uint8_t kAttrListScanMissing = 0x0A;  // "Not found!   "
 
 // Filelist comparison.
-constexpr uint8_t kAttrSortProgress = 0x03;     // sort progress window: its blocks and dots
-constexpr uint8_t kAttrSortBarField = 0x21;     // the bar field and the alphabet under it
-constexpr uint8_t kAttrReportText = 0x03;       // new files listed in the report window
-constexpr uint8_t kAttrReportPercent = 0x1C;    // the percentage in the report window's title
+constexpr uint8_t kAttrSortProgress = 0x03;   // sort progress window: its blocks and dots
+constexpr uint8_t kAttrSortBarField = 0x21;   // the bar field and the alphabet under it
+constexpr uint8_t kAttrReportText = 0x03;     // new files listed in the report window
+constexpr uint8_t kAttrReportPercent = 0x1C;  // the percentage in the report window's title
 
 // User list lookup.
-constexpr uint8_t kAttrIndexNotice = 0x4F;   // "Please wait, generating Index to Userlist"
-constexpr uint8_t kAttrScanWindow = 0x1F;    // the window of the address scan
-constexpr uint8_t kAttrScanNotice = 0x9F;    // its blinking "Scanning for name"
+constexpr uint8_t kAttrIndexNotice = 0x4F;  // "Please wait, generating Index to Userlist"
+constexpr uint8_t kAttrScanWindow = 0x1F;   // the window of the address scan
+constexpr uint8_t kAttrScanNotice = 0x9F;   // its blinking "Scanning for name"
 
 // Request editor and outbound requests.
 
 // The dialog frame most windows of the program use.
-constexpr WindowFrame kDialogFrame{
-    .style = FrameStyle::DoubleTop, .frameAttr = kAttrFrame, .textAttr = kAttrNormal, .shadow = true};
+constexpr WindowFrame kDialogFrame{.style = FrameStyle::DoubleTop,
+                                   .frameAttr = kAttrFrame,
+                                   .textAttr = kAttrNormal,
+                                   .shadow = true};
 
 }  // namespace ui

@@ -201,8 +201,10 @@ private:
 }  // namespace
 
 WindowId openHelpLine(const std::vector<HelpSegment>& segments) {
-    WindowId id = openWindow(kHelpRow, 0, kHelpBottom, kScreenCols - 1,
-                             WindowFrame{.style = FrameStyle::None, .frameAttr = kAttrHelpText, .textAttr = kAttrHelpText});
+    WindowId id = openWindow(
+        kHelpRow, 0, kHelpBottom, kScreenCols - 1,
+        WindowFrame{
+            .style = FrameStyle::None, .frameAttr = kAttrHelpText, .textAttr = kAttrHelpText});
     int col = 0;
     for (const HelpSegment& s : segments) {
         printAt(0, col, s.attr, s.text);

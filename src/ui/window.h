@@ -14,7 +14,6 @@ namespace ui {
 using WindowId = int;
 constexpr WindowId kNoWindow = -1;
 
-
 // Inline codes in printed text.
 constexpr char kCodeEsc = 0x1B;
 // ESC 'A' attr: set the attribute; ESC 'I': switch the intensity bit;
@@ -22,7 +21,6 @@ constexpr char kCodeEsc = 0x1B;
 // to colour c (a hex digit '0'-'F', or a byte whose low nibble is taken).
 
 enum class Align { Left, Centre, Right };
-
 
 // Opens a window on screen rows top..bottom, columns left..right (inclusive,
 // frame included) and makes it active; its cursor is at 0,0.

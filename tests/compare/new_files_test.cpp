@@ -212,9 +212,9 @@ TEST_F(NewFilesTest, AReportTheDiskRefusesIsToldAndLeavesNoHalfReport) {
             // The error box waits for the key the test does not give.
             EXPECT_THROW(compare::reportNewFiles(*sorted), ui::KeysExhausted);
             const std::string box = ui::rowText(9) + ui::rowText(10);
-            EXPECT_NE(box.find(op == platform::FileOp::Create ? "Could not open:"
-                                                              : "Could not write:"),
-                      std::string::npos)
+            EXPECT_NE(
+                box.find(op == platform::FileOp::Create ? "Could not open:" : "Could not write:"),
+                std::string::npos)
                 << box;
             EXPECT_NE(box.find("differ.txt"), std::string::npos) << box;
             EXPECT_FALSE(reportExists()) << "no report that lacks lines";

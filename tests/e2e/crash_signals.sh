@@ -15,7 +15,7 @@ signal_varo() {
 
 restart() {
     rm -f "$E2E_DIR/exit"
-    tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+    new_server
     mkdir -p "$E2E_DIR/tmp-$1"
     start_varo "$varo" VARO_SYS="$E2E_DIR/VARO.SYS" TMPDIR="$E2E_DIR/tmp-$1" "${@:2}"
     wait_for "Versatile Automatic Request Operator"

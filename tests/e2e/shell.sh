@@ -42,7 +42,7 @@ keys Escape Escape
 code=$(wait_exit)
 [ "$code" = 1 ] || { echo "exit code $code, wanted 1"; exit 1; }
 
-tmux -L "$E2E_SOCKET" kill-server
+new_server
 rm -f "$E2E_DIR/exit"
 start_varo "$E2E_DIR/varo-after-text" VARO_SYS="$E2E_DIR/demo/VARO.SYS" COMSPEC="$E2E_DIR/no-such.com" SHELL=/bin/sh PS1=shell-prompt-
 wait_for "Versatile Automatic Request Operator"

@@ -7,7 +7,7 @@ printf '%01500d' 0 | tr 0 '\0' > "$E2E_DIR/VARO.SYS"
 
 for signal in TERM HUP; do
     rm -f "$E2E_DIR/exit"
-    tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+    new_server
     mkdir -p "$E2E_DIR/tmp-$signal"
     start_varo "$varo" VARO_SYS="$E2E_DIR/VARO.SYS" TMPDIR="$E2E_DIR/tmp-$signal"
     wait_for "Versatile Automatic Request Operator"

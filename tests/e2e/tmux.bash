@@ -9,6 +9,15 @@ E2E_SOCKET="varo-e2e-$$"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/varo-e2e.XXXXXX")
 trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
 
+# new_server: ends the tmux server of the run before and takes a fresh one,
+# so that a new session never reaches a server that is still going away.
+E2E_RUNS=0
+new_server() {
+    tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+    E2E_RUNS=$((E2E_RUNS + 1))
+    E2E_SOCKET="varo-e2e-$$-$E2E_RUNS"
+}
+
 # A sanitizer report must never pass as the program's own end (its exit code
 # is always 1, the sanitizers' default too): in a sanitizer build they end
 # with this code and write their report where wait_exit looks.

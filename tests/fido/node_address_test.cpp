@@ -9,11 +9,11 @@ TEST(NodeAddress, TextsThatMayBeTyped) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"1:2/3.4", true},     {"2:240/17", true},   {"17", true},        {"", true},
-        {"250/17", true},      {"17.3", true},       {"2:240/", true},    {"65535:65535/65535", true},
-        {"3.4:1/2", false},    {"1/2:3", false},     {"1:2:3", false},    {"1/2/3", false},
-        {"1.2.3", false},      {"1-2", false},       {"a:1/2", false},    {"2:240/17 x", false},
-        {"99999:1/2", false},  {"2:240/65536", false},
+        {"1:2/3.4", true},    {"2:240/17", true},     {"17", true},     {"", true},
+        {"250/17", true},     {"17.3", true},         {"2:240/", true}, {"65535:65535/65535", true},
+        {"3.4:1/2", false},   {"1/2:3", false},       {"1:2:3", false}, {"1/2/3", false},
+        {"1.2.3", false},     {"1-2", false},         {"a:1/2", false}, {"2:240/17 x", false},
+        {"99999:1/2", false}, {"2:240/65536", false},
     };
     for (const auto& c : cases) EXPECT_EQ(fido::isAddressText(c.text), c.accepted) << c.text;
 }
@@ -23,9 +23,9 @@ TEST(NodeAddress, WholeAddressesHaveZoneNetAndNode) {
         const char* text;
         bool whole;
     } cases[] = {
-        {"2:240/17", true}, {"2:240/17.4", true}, {"2:240/0", true}, {"2:240/", false},
-        {"240/5", false},   {":240/5", false},    {"2:/5", false},   {"2:240/.7", false},
-        {"2:240/5.", false}, {"17", false},       {"", false},
+        {"2:240/17", true},  {"2:240/17.4", true}, {"2:240/0", true}, {"2:240/", false},
+        {"240/5", false},    {":240/5", false},    {"2:/5", false},   {"2:240/.7", false},
+        {"2:240/5.", false}, {"17", false},        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(fido::isFullAddress(c.text), c.whole) << c.text;
 }

@@ -24,8 +24,16 @@ TEST(PackSubjects, FillsSubjectsBelowSeventyCharacters) {
         std::vector<std::size_t> lengths;
     } cases[] = {
         {"three names, one subject", varo_test::numberedNames(3, 12), "", "", {38}},
-        {"a password: three to a subject", varo_test::numberedNames(4, 12), " !ABCDEFGH", "", {68, 22}},
-        {"forty names: eight messages", varo_test::numberedNames(40, 12), "", "", {64, 64, 64, 64, 64, 64, 64, 64}},
+        {"a password: three to a subject",
+         varo_test::numberedNames(4, 12),
+         " !ABCDEFGH",
+         "",
+         {68, 22}},
+        {"forty names: eight messages",
+         varo_test::numberedNames(40, 12),
+         "",
+         "",
+         {64, 64, 64, 64, 64, 64, 64, 64}},
         {"typed text alone, no password", {}, " !ABCDEFGH", "  FILES NODELIST ", {14}},
         {"nothing", {}, "", "", {}},
     };
@@ -47,7 +55,8 @@ TEST(PackSubjects, KeepsOrderAndAppendsThePasswordToEveryName) {
     std::string expected;
     for (const std::string& n : forty) expected += n + " ";
     EXPECT_EQ(joined, expected);
-    EXPECT_EQ(texts(fido::packSubjects("FILES", {"MORE"}, "")), std::vector<std::string>{"FILES MORE"});
+    EXPECT_EQ(texts(fido::packSubjects("FILES", {"MORE"}, "")),
+              std::vector<std::string>{"FILES MORE"});
 }
 
 TEST(PackSubjects, ANameThatNeverFitsStillGetsItsOwnSubject) {

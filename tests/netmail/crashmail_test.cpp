@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core_request_fixture.h"
-#include "netmail/request_writer.h"
 #include "fido/node_address.h"
+#include "netmail/request_writer.h"
 #include "settings/config.h"
 
 namespace {

@@ -104,10 +104,8 @@ TEST_F(ThanksRescanTest, EveryLineEndBecomesCrLfAndNulBytesAreLeftOut) {
         std::string text;
         std::string copied;
     } cases[] = {
-        {"one\ntwo\n", "one\r\ntwo\r\n"},
-        {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
-        {"one\rtwo\r", "one\r\ntwo\r\n"},
-        {"one\n\ntwo", "one\r\n\r\ntwo"},
+        {"one\ntwo\n", "one\r\ntwo\r\n"},         {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"one\rtwo\r", "one\r\ntwo\r\n"},         {"one\n\ntwo", "one\r\n\r\ntwo"},
         {std::string("n\0u\0l\n", 6), "nul\r\n"},
     };
     for (const auto& c : cases) {

@@ -7,8 +7,8 @@
 
 #include "app/menu_tags.h"
 #include "core_request_fixture.h"
-#include "numbered_names.h"
 #include "netmail/thanks_rescan.h"
+#include "numbered_names.h"
 #include "platform/speaker.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"

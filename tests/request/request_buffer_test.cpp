@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "core_request_fixture.h"
-#include "ui/kit_state.h"
 #include "message_bytes.h"
 #include "netmail/request_writer.h"
 #include "platform/speaker.h"
 #include "settings/config.h"
 #include "ui/keys.h"
+#include "ui/kit_state.h"
 
 namespace {
 

@@ -112,7 +112,8 @@ TEST(SettingsCodec, ATextCutBeforeBlanksIsStoredAsItReadsBack) {
     const Bytes image = settings::encodeSettings(written);
     EXPECT_EQ(std::string(image.begin() + 1280, image.begin() + 1286), "Front\n");
     EXPECT_EQ(settings::swapPathRoom(written.mailerType), 7u);
-    EXPECT_EQ(settings::encodeSettings(roundTrip(written)), image) << "written again, the same bytes";
+    EXPECT_EQ(settings::encodeSettings(roundTrip(written)), image)
+        << "written again, the same bytes";
 }
 
 TEST(SettingsCodec, TheOutboundIsALineAt1400) {

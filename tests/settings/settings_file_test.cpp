@@ -73,8 +73,9 @@ TEST_F(SettingsFileTest, ReadGivesItsResultAndChangesNothingUnlessRead) {
         settings::resetConfig();
         c.prepare();
         EXPECT_EQ(settings::readSettings(), c.result) << c.what;
-        EXPECT_EQ(config().sysopName,
-                  c.result == settings::SettingsRead::Read ? "Stored Name" : settings::kBuiltInSysopName)
+        EXPECT_EQ(config().sysopName, c.result == settings::SettingsRead::Read
+                                          ? "Stored Name"
+                                          : settings::kBuiltInSysopName)
             << c.what;
     }
 }

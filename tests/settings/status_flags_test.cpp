@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/speaker.h"
 #include "app/main_menu.h"
 #include "app/menu_tags.h"
+#include "platform/speaker.h"
 #include "settings/config.h"
 #include "settings_fixture.h"
 #include "ui/keys.h"

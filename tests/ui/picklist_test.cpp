@@ -217,8 +217,8 @@ TEST_F(PickListTest, HelpLineWhileTheListRuns) {
 TEST_F(PickListTest, WindowKeptClearOfTheBar) {
     // The page selection: names on rows 1-20, the selected files at rows
     // 11-21 that move up to rows 0-10 while the bar is below row 10.
-    ui::WindowId selected =
-        ui::openWindow(11, 20, 21, 77, ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x0B, 0x03, true});
+    ui::WindowId selected = ui::openWindow(
+        11, 20, 21, 77, ui::WindowFrame{ui::FrameStyle::DoubleTop, 0x0B, 0x03, true});
     ui::PickList list;
     list.entries.assign(20, "NAME.ZIP");
     list.top = 0;

@@ -121,7 +121,8 @@ TEST_F(WindowTest, ClosingInAnyOrderRestoresWhatWasUnder) {
 }
 
 TEST_F(WindowTest, ExplodingWindowEndsAsThePlainWindow) {
-    ui::WindowId id = ui::openExploding(3, 17, 15, 61, {ui::FrameStyle::DoubleTop, 0x70, 0x70, true});
+    ui::WindowId id =
+        ui::openExploding(3, 17, 15, 61, {ui::FrameStyle::DoubleTop, 0x70, 0x70, true});
     EXPECT_EQ(ui::cellAt(3, 17).ch, 0xD5);
     EXPECT_EQ(ui::cellAt(15, 61).ch, 0xBE);
     EXPECT_EQ(ui::cellAt(16, 62).attr, ui::kAttrShadow);

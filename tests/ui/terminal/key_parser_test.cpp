@@ -180,8 +180,7 @@ TEST(KeyParser, OverlongSequenceSplitOverReadsIsDroppedWhole) {
     const std::string ss3 = "\x1bO" + std::string(40, '5') + "P";
     // Intermediates and then parameter bytes again: malformed, dropped alike.
     const std::string mixed = "\x1b[ " + std::string(40, '.') + ">.z";
-    for (const std::string& sequence :
-         {reply, ss3, mixed, "\x1b[" + std::string(600, '7') + "~"}) {
+    for (const std::string& sequence : {reply, ss3, mixed, "\x1b[" + std::string(600, '7') + "~"}) {
         for (std::size_t split = 1; split < sequence.size(); ++split) {
             KeyParser parser;
             parser.feed(sequence.substr(0, split));
