@@ -8,11 +8,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-"$build/bench/bench_keyboard_loop" 2>&1 | tail -n 1 | sed 's/^/keyboard loop: /' | tee -a "$report"
+"$build/bench/bench_keyboard_loop" --benchmark_color=false 2>&1 | tail -n 1 | sed 's/^/keyboard loop: /' | tee -a "$report"
 for goal in "$top"/bench/goals/*.sh; do
     bash "$goal" "$build" 2>&1 | tee -a "$report"
 done
