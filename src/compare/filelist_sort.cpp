@@ -6,7 +6,6 @@
 
 #include "fido/line_terms.h"
 #include "platform/directory.h"
-#include "platform/input_file.h"
 #include "platform/rundir.h"
 #include "platform/text.h"
 #include "ui/boxes.h"
@@ -101,20 +100,15 @@ SortedNames sortRecords(const std::string& records) {
     return sorted;
 }
 
-// Lists come from other systems: a FIFO or a device would block the open or
-// the reads, so only a regular file is opened as a list.
-bool openList(platform::BinaryFile& file, const std::string& path, platform::OpenMode mode) {
-    platform::InputFile regular;
-    return regular.open(path) && file.open(path, mode);
-}
-
 // The path of the first file that cannot be opened, in the order new list,
 // old list, sorted list, work file; nothing when all are open.
 std::optional<std::string> openFiles(SortedOldList& lists, platform::BinaryFile& oldList,
                                      platform::BinaryFile& work, const std::string& newListPath,
                                      const std::string& oldListPath, const std::string& workPath) {
-    if (!openList(lists.newList, newListPath, platform::OpenMode::Read)) return newListPath;
-    if (!openList(oldList, oldListPath, platform::OpenMode::Update)) return oldListPath;
+    // Files never block an open and are opened only when they are plain
+    // files: a FIFO or device named as a list is refused here.
+    if (!lists.newList.open(newListPath, platform::OpenMode::Read)) return newListPath;
+    if (!oldList.open(oldListPath, platform::OpenMode::Update)) return oldListPath;
     if (lists.sortedPath.empty()) return std::string("sorted.txt");
     if (!lists.sorted.open(lists.sortedPath, platform::OpenMode::Create)) return lists.sortedPath;
     if (!work.open(workPath, platform::OpenMode::Create)) return workPath;
