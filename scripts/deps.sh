@@ -2,7 +2,7 @@
 # Installs the Debian packages VARO builds, tests and runs with, when missing.
 set -euo pipefail
 packages=(build-essential cmake libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux man-db crashmail binkd zip unzip arj lhasa nomarch unar arc
+          tmux procps man-db crashmail binkd zip unzip arj lhasa nomarch unar arc
           clang libclang-rt-dev)  # the fuzz targets: clang with libFuzzer
 missing=()
 for p in "${packages[@]}"; do
