@@ -45,25 +45,25 @@ constexpr const char* kDefaultSysop = "Sysop";
 constexpr std::size_t kNameChars = 14;      // as the request buffer holds them
 constexpr std::size_t kPasswordChars = 21;  // as the viewer takes them
 
-struct OptionSpec {
+struct OptionForm {
     std::string_view name;
     bool takesValue = false;
 };
 
-struct CommandSpec {
+struct CommandForm {
     std::string_view name;
-    std::span<const OptionSpec> options;
+    std::span<const OptionForm> options;
     std::size_t leastOperands = 0;
     std::size_t mostOperands = 0;
 };
 
-constexpr OptionSpec kRequestOptions[] = {
+constexpr OptionForm kRequestOptions[] = {
     {"to", true}, {"password", true}, {"crash", false}, {"hold", false}, {"direct", false},
 };
-constexpr OptionSpec kCompareOptions[] = {{"output", true}};
+constexpr OptionForm kCompareOptions[] = {{"output", true}};
 
 // An address and at least one name; the list of a comparison; a lookup.
-constexpr std::array<CommandSpec, 3> kCommands{{
+constexpr std::array<CommandForm, 3> kCommands{{
     {"request", kRequestOptions, 2, 1 + request::kMaxEntries},
     {"compare", kCompareOptions, 2, 2},
     {"lookup", {}, 1, 1},
@@ -93,15 +93,15 @@ constexpr const char* kHelp =
     "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage.\n"
     "The settings file is VARO_SYS, else the program's path with .SYS.\n";
 
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& spec : kCommands) {
-        if (spec.name == name) return &spec;
+const CommandForm* findCommand(std::string_view name) {
+    for (const CommandForm& form : kCommands) {
+        if (form.name == name) return &form;
     }
     return nullptr;
 }
 
-const OptionSpec* findOption(const CommandSpec& spec, std::string_view name) {
-    for (const OptionSpec& option : spec.options) {
+const OptionForm* findOption(const CommandForm& form, std::string_view name) {
+    for (const OptionForm& option : form.options) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -520,8 +520,8 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         if (words.size() > 1) return parseError("--version takes nothing more");
         return named("version");
     }
-    const CommandSpec* spec = findCommand(words.front());
-    if (!spec) return parseError("unknown command: " + words.front());
+    const CommandForm* form = findCommand(words.front());
+    if (!form) return parseError("unknown command: " + words.front());
 
     ParsedCommand parsed = named(words.front());
     bool optionsEnded = false;
@@ -538,7 +538,7 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         if (word.rfind("--", 0) != 0) return parseError("unknown option: " + word);
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const OptionSpec* option = findOption(*spec, name);
+        const OptionForm* option = findOption(*form, name);
         if (!option) return parseError("unknown option: --" + name);
         if (parsed.has(name)) return parseError("--" + name + " given twice");
         std::string value;
@@ -551,11 +551,11 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         }
         parsed.options.emplace_back(name, std::move(value));
     }
-    if (parsed.operands.size() < spec->leastOperands) {
-        return parseError(std::string(spec->name) + ": too few operands");
+    if (parsed.operands.size() < form->leastOperands) {
+        return parseError(std::string(form->name) + ": too few operands");
     }
-    if (parsed.operands.size() > spec->mostOperands) {
-        return parseError(std::string(spec->name) + ": too many operands");
+    if (parsed.operands.size() > form->mostOperands) {
+        return parseError(std::string(form->name) + ": too many operands");
     }
     return parsed;
 }

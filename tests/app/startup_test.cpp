@@ -7,6 +7,7 @@
 
 #include "app/main_menu.h"
 #include "app/quit.h"
+#include "as_nobody.h"
 #include "core_fixture.h"
 #include "message_bytes.h"
 #include "settings/config.h"
@@ -99,16 +100,13 @@ TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
     keys.pushKeys(
         {' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', ui::key::kEsc});
     const std::string old = dir.read("VARO.SYS");
-    EXPECT_TRUE(varo_test::runsAsNobody([this] {
-        try {
-            app::startVaro();
-        } catch (const QuitCalled&) {
-        }
-        return keys.sawText("VARO.SYS is read-only!") &&
-               keys.sawText("Changes to the setup cannot be saved.") &&
-               keys.sawText("Could not save VARO.SYS!") &&
-               settings::config().sysopName == "Stored Name";
-    }));
+    varo_test::runWherePermissionsBind({}, [this] {
+        EXPECT_THROW(app::startVaro(), QuitCalled);
+        EXPECT_TRUE(keys.sawText("VARO.SYS is read-only!"));
+        EXPECT_TRUE(keys.sawText("Changes to the setup cannot be saved."));
+        EXPECT_TRUE(keys.sawText("Could not save VARO.SYS!"));
+        EXPECT_EQ(settings::config().sysopName, "Stored Name");
+    });
     EXPECT_EQ(dir.read("VARO.SYS"), old);
     chmod(dir.path().c_str(), 0700);
 }

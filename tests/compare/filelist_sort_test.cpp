@@ -1,17 +1,15 @@
 #include "compare/filelist_sort.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <functional>
 #include <string>
 
+#include "as_nobody.h"
 #include "core_fixture.h"
 #include "platform/directory.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/rundir.h"
 #include "ui/window.h"
@@ -204,38 +202,22 @@ TEST_F(SortOldFilelistTest, AListThatCannotBeOpenedIsNamed) {
     }
 }
 
-// Runs `check` in a child process that `prepare` has set up; true when it
-// passed. The child gets its own run directory and removes it.
-bool passesInChild(const std::function<bool()>& prepare, const std::function<bool()>& check) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool ok = prepare() && check();
-        platform::removeRunDirectory();
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Permissions do not bind root: then the check runs as nobody.
-bool passesUnprivileged(const std::function<bool()>& check) {
-    if (geteuid() != 0) return check();
-    return passesInChild([] { return setgid(65534) == 0 && setuid(65534) == 0; }, check);
-}
-
 TEST_F(SortOldFilelistTest, AWriteProtectedOldListIsRefused) {
     dir.write("new.lst", "A.ZIP        1\n");
     dir.write("old.lst", "A.ZIP        1\n");
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.file("old.lst").c_str(), 0444), 0);
     const std::string oldList = dir.file("old.lst");
-    EXPECT_TRUE(passesUnprivileged([&] {
+    // As an ordinary user, since root may write anything; the child's own
+    // run directory goes with it.
+    varo_test::runWherePermissionsBind({}, [&] {
         keys.recordScreens(true);
         keys.pushKey(ui::key::kEnter);
-        return !compare::sortOldFilelist(dir.file("new.lst"), oldList).has_value() &&
-               keys.sawText("Could not open:") && keys.sawText(oldList);
-    }));
+        EXPECT_FALSE(compare::sortOldFilelist(dir.file("new.lst"), oldList).has_value());
+        EXPECT_TRUE(keys.sawText("Could not open:"));
+        EXPECT_TRUE(keys.sawText(oldList));
+        platform::removeRunDirectory();
+    });
 }
 
 TEST_F(SortOldFilelistTest, AWorkFileThatCannotBeWrittenWholeFailsTheSort) {
@@ -243,20 +225,16 @@ TEST_F(SortOldFilelistTest, AWorkFileThatCannotBeWrittenWholeFailsTheSort) {
     for (int i = 0; i < 20; ++i) old += "F" + std::to_string(i) + ".ZIP       1\n";
     dir.write("new.lst", "");
     dir.write("old.lst", old);
-    // A file size limit stands in for a full disk.
-    const auto limitFileSize = [] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{.rlim_cur = 100, .rlim_max = 100};
-        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    };
-    EXPECT_TRUE(passesInChild(limitFileSize, [&] {
-        keys.recordScreens(true);
-        keys.pushKey(ui::key::kEnter);
-        return !compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst")).has_value() &&
-               keys.sawText("Could not open:") && keys.sawText("varo.$$$") &&
-               !platform::fileExists(workPath()) &&
-               !platform::fileExists(platform::joinPath(platform::runDirectory(), "sorted.txt"));
-    }));
+    // A full disk at the work file's first record.
+    platform::planFault({.op = platform::FileOp::Write, .error = ENOSPC});
+    keys.recordScreens(true);
+    keys.pushKey(ui::key::kEnter);
+    EXPECT_FALSE(compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst")).has_value());
+    platform::resetFaults();
+    EXPECT_TRUE(keys.sawText("Could not open:"));
+    EXPECT_TRUE(keys.sawText("varo.$$$"));
+    EXPECT_FALSE(platform::fileExists(workPath()));
+    EXPECT_FALSE(platform::fileExists(platform::joinPath(platform::runDirectory(), "sorted.txt")));
 }
 
 }  // namespace

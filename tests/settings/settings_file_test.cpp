@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "settings/config.h"
 #include "settings/status_flags.h"
+#include "as_nobody.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -143,12 +144,14 @@ TEST_F(SettingsFileTest, AFileWeMayNotReplaceIsReadButNotSaved) {
     for (const char* what : {"file", "directory"}) {
         chmod(dir.path().c_str(), std::string(what) == "file" ? 0755 : 0555);
         chmod(dir.file("VARO.SYS").c_str(), std::string(what) == "file" ? 0444 : 0644);
+        SCOPED_TRACE(what);
         // As an ordinary user, since root may write anything.
-        EXPECT_TRUE(varo_test::runsAsNobody([] {
+        varo_test::runWherePermissionsBind({}, [] {
             settings::resetConfig();
-            return settings::readSettings() == settings::SettingsRead::ReadOnly &&
-                   config().sysopName == "Stored Name" && !settings::writeSettings();
-        })) << what;
+            EXPECT_EQ(settings::readSettings(), settings::SettingsRead::ReadOnly);
+            EXPECT_EQ(config().sysopName, "Stored Name");
+            EXPECT_FALSE(settings::writeSettings());
+        });
         EXPECT_EQ(settingsBytes(), old) << what;
     }
     chmod(dir.path().c_str(), 0700);

@@ -1,8 +1,5 @@
 #include "headless_fixture.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,18 +28,6 @@ void HeadlessTest::TearDown() {
 
 std::string HeadlessTest::textAt(int row, int col, int length) {
     return ui::rowText(row).substr(col, length);
-}
-
-bool runsAsNobody(const std::function<bool()>& check) {
-    constexpr uid_t kNobody = 65534;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 TempDir::TempDir() {

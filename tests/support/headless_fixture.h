@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "ui/headless_backend.h"
@@ -24,11 +23,6 @@ protected:
 
     ui::HeadlessBackend keys;
 };
-
-// Runs `check` in a child process as the unprivileged user nobody when the
-// tests run as root (as in CI), so that permissions take effect; true when
-// the check held.
-bool runsAsNobody(const std::function<bool()>& check);
 
 class TempDir {
 public:
