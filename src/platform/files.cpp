@@ -41,24 +41,6 @@ int openFlags(OpenMode mode) {
 
 bool creates(OpenMode mode) { return mode != OpenMode::Read && mode != OpenMode::Update; }
 
-// A descriptor of a plain file, ready for blocking reads and writes; -1 for
-// anything else (a directory, a FIFO, a device), which is left as it was.
-int openRegular(const std::string& path, OpenMode mode) {
-    if (creates(mode) && !faultAllows(FileOp::Create)) return -1;
-    int fd = ::open(path.c_str(), openFlags(mode), 0666);
-    if (fd < 0 && errno == EEXIST && mode == OpenMode::Recreate && removeFile(path)) {
-        fd = ::open(path.c_str(), openFlags(mode), 0666);
-    }
-    if (fd < 0) return -1;
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool ready = regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
-                       (mode != OpenMode::Create || ftruncate(fd, 0) == 0);
-    if (ready) return fd;
-    ::close(fd);
-    return -1;
-}
-
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -97,6 +79,22 @@ mode_t newFileMode() {
 
 }  // namespace
 
+int openPlainFile(const std::string& path, OpenMode mode) {
+    if (creates(mode) && !faultAllows(FileOp::Create)) return -1;
+    int fd = ::open(path.c_str(), openFlags(mode), 0666);
+    if (fd < 0 && errno == EEXIST && mode == OpenMode::Recreate && removeFile(path)) {
+        fd = ::open(path.c_str(), openFlags(mode), 0666);
+    }
+    if (fd < 0) return -1;
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool ready = regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+                       (mode != OpenMode::Create || ftruncate(fd, 0) == 0);
+    if (ready) return fd;
+    ::close(fd);
+    return -1;
+}
+
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       failed_(std::exchange(other.failed_, false)),
@@ -120,7 +118,7 @@ bool BinaryFile::open(const std::string& path, OpenMode mode) {
     close();
     failed_ = false;
     lastOp_ = LastOp::None;
-    const int fd = openRegular(path, mode);
+    const int fd = openPlainFile(path, mode);
     if (fd < 0) return false;
     std::FILE* file = fdopen(fd, mode == OpenMode::Read ? "rb" : "r+b");
     if (file == nullptr) {

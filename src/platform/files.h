@@ -25,6 +25,11 @@ enum class OpenMode {
 // The most that readLine returns at once: a longer line comes in pieces.
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
+// A descriptor of a plain file opened without blocking, ready for blocking
+// reads and writes; -1 for anything else (a directory, a FIFO, a device),
+// which is left as it was. Creating modes ask the fault seam first.
+int openPlainFile(const std::string& path, OpenMode mode);
+
 class BinaryFile {
 public:
     BinaryFile() = default;
