@@ -186,13 +186,9 @@ std::vector<std::string> linesOfAddress(UserList& list, const std::string& addre
     std::vector<std::string> lines;
     std::string piece;
     list.file.seek(0);
-    while (list.file.readPiece(piece, userlist::kPieceBytes)) {
-        if (piece.size() <= userlist::kNameColumns) continue;
-        const std::string listAddress =
-            platform::trimmed(std::string_view(piece).substr(userlist::kNameColumns));
-        if (userlist::sameAddress(listAddress, address, own)) {
+    while (list.file.readPiece(piece, userlist::kAddressPieceBytes)) {
+        if (userlist::lineHasAddress(piece, address, own))
             lines.push_back(platform::trimmed(piece));
-        }
     }
     return lines;
 }

@@ -17,7 +17,6 @@ namespace userlist {
 
 namespace {
 
-constexpr std::size_t kAddressPieceBytes = 99;
 // Below this many bytes the rest of a run is read line by line.
 constexpr int64_t kLinearBytes = 2048;
 constexpr int kMaxVisibleMatches = 17;
@@ -165,10 +164,7 @@ Scan scanForAddress(const std::string& address, std::string& sysop) {
             return Scan::Escaped;
         }
         ui::presentThrottled();
-        if (piece.size() <= kNameColumns) continue;
-        const std::string listAddress =
-            platform::trimmed(std::string_view(piece).substr(kNameColumns));
-        if (sameAddress(listAddress, wanted, own)) {
+        if (lineHasAddress(piece, wanted, own)) {
             sysop = nameOfLine(piece);
             return Scan::Found;
         }
@@ -236,6 +232,11 @@ bool sameAddress(std::string_view listAddress, std::string_view target,
     const std::string_view ownZone = zoneOf(ownAddress);
     const auto wanted = addressNumbers(target, ownZone);
     return wanted && addressNumbers(listAddress, ownZone) == wanted;
+}
+
+bool lineHasAddress(std::string_view line, std::string_view target, std::string_view ownAddress) {
+    return line.size() > kNameColumns &&
+           sameAddress(platform::trimmed(line.substr(kNameColumns)), target, ownAddress);
 }
 
 bool findSysopByName(std::string& sysop, std::string& address) {

@@ -15,9 +15,10 @@
 namespace userlist {
 
 constexpr std::size_t kMaxMatches = 60;
-constexpr std::size_t kMatchChars = 99;        // a listed line is cut to this
-constexpr std::size_t kNameColumns = 40;       // the name; the address follows
-constexpr std::size_t kTargetAddressCap = 25;  // what the request target holds
+constexpr std::size_t kMatchChars = 99;         // a listed line is cut to this
+constexpr std::size_t kNameColumns = 40;        // the name; the address follows
+constexpr std::size_t kTargetAddressCap = 25;   // what the request target holds
+constexpr std::size_t kAddressPieceBytes = 99;  // the address search reads lines of this
 
 struct NameMatches {
     std::vector<std::string> lines;  // trimmed, in the order of the list
@@ -43,6 +44,9 @@ std::string addressOfLine(std::string_view line, std::string_view ownAddress);
 // none both are point 0).
 bool sameAddress(std::string_view listAddress, std::string_view target,
                  std::string_view ownAddress);
+// Whether a line of the list, as read for the address search, has the target
+// as its address.
+bool lineHasAddress(std::string_view line, std::string_view target, std::string_view ownAddress);
 
 // The catchword in `sysop` is looked up and the operator picks a line; the
 // line's name and address become the target. True when the entry is settled
