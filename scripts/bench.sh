@@ -12,7 +12,7 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARO_BENCH=ON -D
 cmake --build "$build" -j"$(nproc)" >/dev/null
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-"$build/bench/bench_keyboard_loop" --benchmark_color=false 2>&1 | tail -n 1 | sed 's/^/keyboard loop: /' | tee -a "$report"
+"$build/bench/bench_keyboard_loop" --benchmark_color=false 2>&1 | tail -n 1 | sed 's/\x1b\[[0-9;]*m//g; s/^/keyboard loop: /' | tee -a "$report"
 for goal in "$top"/bench/goals/*.sh; do
     bash "$goal" "$build" 2>&1 | tee -a "$report"
 done
