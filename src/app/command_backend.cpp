@@ -4,10 +4,7 @@
 #include <stdexcept>
 
 #include "platform/text.h"
-#include "ui/boxes.h"
 #include "ui/cp437.h"
-#include "ui/screen.h"
-#include "ui/window.h"
 
 namespace app {
 
@@ -32,26 +29,11 @@ ui::Key CommandLineBackend::readKey(int timeoutMs) {
     // A look at the keyboard: nobody has typed.
     if (timeoutMs >= 0) return ui::key::kNone;
     if (++waits_ > kMostWaits) throw std::runtime_error("the program kept asking for keys");
-    reportBox();
     if (!plain_.empty()) {
         reportLines(report_, plain_);
         plain_.clear();
     }
     return ui::key::kEsc;
-}
-
-// A box of the kit lies at a fixed place, its two lines inside a frame of
-// single sides: what it says is read back from the screen.
-void CommandLineBackend::reportBox() {
-    const ui::FrameChars frame = ui::frameChars(ui::FrameStyle::DoubleTop);
-    const ui::Cell corner = ui::cellAt(ui::kBoxRow, ui::kBoxCol);
-    if (corner.ch != frame.tl || corner.attr != ui::kAttrErrorBox) return;
-    std::string text;
-    for (int row = ui::kBoxRow + 1; row <= ui::kBoxRow + 2; ++row) {
-        const std::string cells = ui::rowText(row).substr(ui::kBoxCol + 1);
-        text += cells.substr(0, cells.find(static_cast<char>(frame.right))) + "\n";
-    }
-    reportLines(report_, text);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// The screen's stand-in while a command for scripts runs: what the screens'
-// code would show in a box is told on the error stream instead.
+// The screen's stand-in while a command for scripts runs. The commands print
+// the results of the work they call; nothing is read back from the screen.
 #pragma once
 
 #include <ostream>
@@ -16,8 +16,8 @@ void reportLines(std::ostream& report, std::string_view cp437Text);
 
 // The screen's stand-in while a command runs: nothing is drawn and nobody
 // types. A wait for a key is answered with Esc, so that a question is
-// declined and a box closes; what the box (or the plain terminal) showed at
-// that moment is written to `report` first.
+// declined; what a child program's failed start left on the plain terminal
+// is written to `report` first.
 class CommandLineBackend : public ui::Backend {
 public:
     explicit CommandLineBackend(std::ostream& report) : report_(report) {}
@@ -40,8 +40,6 @@ public:
     int pollIntervalMs() const override { return 0; }
 
 private:
-    void reportBox();
-
     std::ostream& report_;
     std::string plain_;
     int waits_ = 0;

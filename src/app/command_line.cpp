@@ -7,6 +7,8 @@
 #include <span>
 
 #include "app/command_backend.h"
+#include "app/run.h"
+#include "app/startup.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "fido/node_address.h"
@@ -22,11 +24,13 @@
 #include "platform/input_file.h"
 #include "platform/process.h"
 #include "platform/rundir.h"
+#include "platform/system_error.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
+#include "ui/child_run.h"
 #include "ui/cp437.h"
 #include "userlist/name_lookup.h"
 #include "userlist/userlist_index.h"
@@ -133,16 +137,30 @@ int usageError(std::ostream& err, const std::string& error) {
 // A text given on the command line, in the character set the program keeps.
 std::string fromArgument(std::string_view word) { return ui::utf8ToCp437(word); }
 
+// The extension of a file name, without its dot; empty when it has none.
+std::string_view fileExtension(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
 bool hasBlankOrControl(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
+// Why the settings file at `path` could not be read, in the system's words.
+std::string unreadableReason(const std::string& path) {
+    platform::BinaryFile file;
+    if (file.open(path, platform::OpenMode::Read)) return "not a settings file";
+    return platform::lastErrorText();
+}
+
 // The settings the screens would use; a script cannot run the setup.
-bool loadSettings(std::ostream& err) {
-    settings::setSettingsPath(
-        settings::deriveSettingsPath(platform::getEnv("VARO_SYS"), platform::executablePath()));
-    switch (settings::readSettings()) {
+bool loadSettings(Run& run, std::ostream& err) {
+    run.settings.path = settingsPathOfRun();
+    const std::string& path = run.settings.path;
+    switch (settings::readSettings(run.settings)) {
         case settings::SettingsRead::Read:
         case settings::SettingsRead::ReadOnly:
             return true;
@@ -153,63 +171,48 @@ bool loadSettings(std::ostream& err) {
         case settings::SettingsRead::Missing:
             break;
     }
-    reportFailure(err, "No VARO.SYS found!", "Run varo without arguments first.");
+    if (platform::fileExists(path)) {
+        reportFailure(err, "Could not read " + path + ":", unreadableReason(path));
+    } else {
+        reportFailure(err, "No VARO.SYS found! (" + path + ")", "Run varo without arguments first.");
+    }
     return false;
 }
 
 // The open user list and the index that fits it: the stored one while the
 // list is unchanged, else none (every search then reads the whole list).
-struct UserList {
-    platform::BinaryFile file;
-    userlist::IndexTable index{};
-};
-
-std::optional<UserList> openUserList() {
-    const std::string path = userlist::userlistFilePath();
-    UserList list;
+bool openUserList(Run& run) {
+    const settings::Config& c = run.settings.config;
+    if (c.userlistPath.empty()) return false;
+    const std::string path = userlist::userlistFilePath(c.userlistPath);
     platform::DosStamp stamp;
     if (path.empty() || !platform::fileDosStamp(path, stamp) ||
-        !list.file.open(path, platform::OpenMode::Read)) {
-        return std::nullopt;
+        !run.users.file.open(path, platform::OpenMode::Read)) {
+        return false;
     }
-    const uint16_t stored = settings::config().userlistStamp;
-    if (stored != 0 && stored == userlist::listStamp(stamp)) {
-        list.index =
-            userlist::indexTable(userlist::decodeIndexRecords(settings::readIndexRegion()));
+    if (c.userlistStamp != 0 && c.userlistStamp == userlist::listStamp(stamp)) {
+        run.users.index =
+            userlist::indexTable(userlist::decodeIndexRecords(run.settings.indexRegion));
     }
-    return list;
-}
-
-// The trimmed lines of the list whose address is `address` (complete).
-std::vector<std::string> linesOfAddress(UserList& list, const std::string& address) {
-    const std::string own = platform::trimmed(settings::config().ownAddress);
-    std::vector<std::string> lines;
-    std::string piece;
-    list.file.seek(0);
-    while (list.file.readPiece(piece, userlist::kAddressPieceBytes)) {
-        if (userlist::lineHasAddress(piece, address, own))
-            lines.push_back(platform::trimmed(piece));
-    }
-    return lines;
+    return true;
 }
 
 // The target as the screens complete it; empty when it is no address.
-std::string completedAddress(const std::string& typed) {
+std::string completedAddress(const std::string& typed, const settings::Config& c) {
     std::string address = platform::trimmed(typed);
     if (!fido::isAddressText(address)) return {};
-    fido::completeAddress(address, platform::trimmed(settings::config().ownAddress));
-    return fido::isFullAddress(address) ? address : std::string();
+    fido::completeAddress(address, platform::trimmed(c.ownAddress));
+    return fido::parseFullAddress(address) ? address : std::string();
 }
 
 // The sysop of `address` in the user list, given names first; none when
 // there is no list or no line.
-std::optional<std::string> sysopFromUserList(const std::string& address) {
-    if (settings::config().userlistPath.empty()) return std::nullopt;
-    std::optional<UserList> list = openUserList();
-    if (!list) return std::nullopt;
-    const std::vector<std::string> lines = linesOfAddress(*list, address);
-    if (lines.empty()) return std::nullopt;
-    return userlist::sysopOfLine(lines.front());
+std::optional<std::string> sysopFromUserList(Run& run, const std::string& address) {
+    if (!openUserList(run)) return std::nullopt;
+    const std::optional<std::string> line =
+        userlist::firstLineOfAddress(run.users.file, address, run.settings.config.ownAddress);
+    if (!line) return std::nullopt;
+    return userlist::sysopOfLine(*line);
 }
 
 // Crash and Hold exclude each other; given ones replace the settings' choice.
@@ -242,12 +245,13 @@ void printFiles(std::ostream& out, const netmail::WriteResult& result) {
 
 // Every subject as a message of its own, as the generate dialog writes them;
 // the first failure stops, the messages written stay.
-int writeMessages(const std::vector<std::string>& names, const std::string& password,
-                  const netmail::RequestTarget& target, std::ostream& out, std::ostream& err) {
-    const std::vector<fido::Subject> subjects = fido::packSubjects("", names, password);
+int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
+                  std::ostream& out, std::ostream& err) {
+    const std::vector<fido::Subject> subjects = fido::packSubjects(request.names);
     std::size_t written = 0;
     for (const fido::Subject& subject : subjects) {
-        const netmail::WriteResult result = netmail::storeRequestMessage(subject.text, target);
+        const netmail::WriteResult result =
+            netmail::storeRequestMessage(from, subject.text, request.target);
         if (!result.written()) {
             reportFailure(err, result.failure, result.remedy);
             if (written > 0) {
@@ -267,76 +271,100 @@ int writeMessages(const std::vector<std::string>& names, const std::string& pass
 // A request as the words give it, checked; `error` says what is wrong.
 struct RequestWords {
     std::string address;  // completed
-    std::vector<std::string> names;
-    std::string password;  // " !" and the password, or empty
-    std::string sysop;     // empty: from the user list
+    std::vector<fido::RequestedName> names;
+    std::string sysop;  // empty: from the user list
     fido::StatusFlags flags = fido::kDefaultStatusFlags;
     std::string error;
 };
 
-RequestWords requestWords(const ParsedCommand& parsed) {
+RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c) {
     RequestWords words;
     const auto fail = [&words](std::string error) {
         words.error = std::move(error);
         return words;
     };
-    words.address = completedAddress(parsed.operands.front());
+    words.address = completedAddress(parsed.operands.front(), c);
+    std::vector<std::string> names;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-        words.names.push_back(fromArgument(parsed.operands[i]));
+        names.push_back(fromArgument(parsed.operands[i]));
     }
-    if (const std::optional<std::string> bad = badName(words.names)) return fail(*bad);
+    if (const std::optional<std::string> bad = badName(names)) return fail(*bad);
     const std::string password = fromArgument(parsed.value("password"));
     if (parsed.has("password") &&
         (password.empty() || password.size() > kPasswordChars || hasBlankOrControl(password))) {
         return fail("Not a request password: " + parsed.value("password"));
     }
-    if (!password.empty()) words.password = " !" + password;
-    const std::optional<fido::StatusFlags> flags =
-        statusFlagsFor(parsed, settings::config().statusFlags);
+    for (const std::string& name : names) words.names.push_back({name, password});
+    const std::optional<fido::StatusFlags> flags = statusFlagsFor(parsed, c.statusFlags);
     if (!flags) return fail("--crash and --hold exclude each other");
     words.flags = *flags;
-    words.sysop = platform::trimmed(fromArgument(parsed.value("to")));
+    // The header holds CP437: a name it cannot hold would go out as '?'.
+    const std::optional<std::string> sysop = ui::utf8ToCp437Exactly(parsed.value("to"));
+    if (!sysop) return fail("--to holds characters a message cannot carry: " + parsed.value("to"));
+    words.sysop = platform::trimmed(*sysop);
     if (parsed.has("to") && words.sysop.empty()) return fail("--to needs a name");
     return words;
 }
 
 // binkd's outbound takes the whole request at once, and then its thanks.
-int writeIntoOutbound(const RequestWords& words, const netmail::RequestTarget& target,
-                      std::ostream& out, std::ostream& err) {
-    const netmail::WriteResult result = netmail::storeRequestInOutbound(
-        netmail::requestLines("", words.names, words.password), target);
+int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request,
+                      std::chrono::milliseconds busyWait, std::ostream& out, std::ostream& err) {
+    const netmail::WriteResult result = netmail::storeRequestInOutbound(from, request, busyWait);
     if (!result.written()) {
         reportFailure(err, result.failure, result.remedy);
         return kExitFailed;
     }
     printFiles(out, result);
     // The request stands even when its thanks could not be written.
-    const netmail::WriteResult thanks = netmail::storeThanksMessage(target);
+    const netmail::WriteResult thanks = netmail::storeThanksMessage(from, request.target);
     printFiles(out, thanks);
     if (!thanks.written()) reportFailure(err, thanks.failure, thanks.remedy);
     return kExitOk;
 }
 
+// The mailer's rescan command, run directly: a failure makes the request's
+// exit code 1, as the mailer may not have seen it.
+int rescan(const settings::Config& c, std::ostream& err) {
+    const netmail::RescanResult result = netmail::runRescanCommand(c, platform::runCommand);
+    if (!result.ran) return kExitOk;
+    if (result.run.status != platform::RunStatus::Ok) {
+        reportLines(err, "Could not start the rescan command: " +
+                             ui::interpreterFailureText(result.run));
+        return kExitFailed;
+    }
+    if (!result.failed()) return kExitOk;
+    reportFailure(err, netmail::rescanFailure(result), netmail::rescanRemedy(c));
+    return kExitFailed;
+}
+
 int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
-    if (!loadSettings(err)) return kExitFailed;
-    const RequestWords words = requestWords(parsed);
+    Run run;
+    if (!loadSettings(run, err)) return kExitFailed;
+    const settings::Config& c = run.settings.config;
+    const RequestWords words = requestWords(parsed, c);
     // Nothing is written to an address that is not one.
     if (words.address.empty()) {
         reportFailure(err, "Invalid Adress!", parsed.operands.front());
         return kExitUsage;
     }
     if (!words.error.empty()) return usageError(err, words.error);
-    settings::Config& c = settings::config();
-    c.statusFlags = words.flags;  // for this request only: the file is not written
-    const netmail::RequestTarget target{
-        words.address, words.sysop.empty()
-                           ? sysopFromUserList(words.address).value_or(kDefaultSysop)
-                           : words.sysop};
+    std::optional<netmail::Sender> from =
+        netmail::senderOf(c, netmail::thanksTemplatePath(run.settings.path), run.numbers);
+    if (!from) {
+        const netmail::WriteResult bad = netmail::badRequestParameters();
+        reportFailure(err, bad.failure, bad.remedy);
+        return kExitFailed;
+    }
+    from->flags = words.flags;  // for this request only: the file is not written
+    const std::string sysop =
+        words.sysop.empty() ? sysopFromUserList(run, words.address).value_or(kDefaultSysop)
+                            : words.sysop;
+    const fido::FileRequest request{{*fido::parseFullAddress(words.address), sysop}, words.names};
     const int code = settings::usesOutbound(c)
-                         ? writeIntoOutbound(words, target, out, err)
-                         : writeMessages(words.names, words.password, target, out, err);
-    if (netmail::rescanPending()) netmail::runRescanCommand();
-    return code;
+                         ? writeIntoOutbound(*from, request, run.busyWait, out, err)
+                         : writeMessages(*from, request, out, err);
+    if (code != kExitOk) return code;
+    return rescan(c, err);
 }
 
 // A path as it names the file from the directory the command started in.
@@ -345,16 +373,24 @@ std::string absolutePath(const std::string& path, const std::string& from) {
 }
 
 // The list itself, or the file unpacked from it into the slot's directory;
-// empty when unpacking failed.
-std::string listToCompare(const std::string& path, filelist::UnpackSlot slot) {
+// empty, with the reason told, when it could not be unpacked.
+std::string listToCompare(const std::string& path, filelist::UnpackSlot slot,
+                          const settings::Config& c, filelist::UnpackDirs& unpacked,
+                          std::ostream& err) {
     const int packer = filelist::packerIndexOf(path);
     if (packer < 0) return path;
-    filelist::ChosenList& chosen = filelist::chosenList();
-    (slot == filelist::UnpackSlot::New ? chosen.unpackedNew : chosen.unpackedOld) = true;
-    std::string unpacked =
-        filelist::unpackList(slot, path, settings::config().packers[packer].command);
-    platform::trim(unpacked);
-    return platform::fileExists(unpacked) ? unpacked : std::string();
+    const std::string& command = c.packers[packer].command;
+    if (platform::trimmed(command).empty()) {
+        reportFailure(err, "no unpacker set for " + platform::toUpperAscii(fileExtension(path)) +
+                               " lists", "");
+        return {};
+    }
+    unpacked.use(slot);
+    std::string list = filelist::unpackList(slot, path, command);
+    platform::trim(list);
+    if (platform::fileExists(list)) return list;
+    reportFailure(err, "Could not unpack:", path);
+    return {};
 }
 
 // The report made in the run directory, put where it was asked for: made
@@ -395,12 +431,16 @@ void printReport(std::ostream& out, const std::vector<uint8_t>& report) {
 // of the operator's.
 std::optional<std::vector<uint8_t>> compareIn(const std::string& workDirectory,
                                               const std::string& newList,
-                                              const std::string& oldList) {
+                                              const std::string& oldList, std::ostream& err) {
+    const compare::FailureSink told = [&err](std::string_view line1, std::string_view line2) {
+        reportFailure(err, std::string(line1), std::string(line2));
+    };
     const std::string started = platform::currentDirectory();
     if (!platform::changeDirectory(workDirectory)) return std::nullopt;
     std::optional<std::vector<uint8_t>> report;
-    if (std::optional<compare::SortedOldList> lists = compare::sortOldFilelist(newList, oldList)) {
-        if (const std::optional<int64_t> found = compare::reportNewFiles(*lists)) {
+    if (std::optional<compare::SortedOldList> lists =
+            compare::sortOldFilelist(newList, oldList, told)) {
+        if (const std::optional<int64_t> found = compare::reportNewFiles(*lists, told)) {
             report.emplace();
             if (*found > 0 && !platform::readFile(kReportName, *report)) report.reset();
             platform::removeFile(kReportName);
@@ -412,9 +452,9 @@ std::optional<std::vector<uint8_t>> compareIn(const std::string& workDirectory,
 
 int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     // Plain lists need no settings; archives need the unpackers of them.
-    settings::setSettingsPath(
-        settings::deriveSettingsPath(platform::getEnv("VARO_SYS"), platform::executablePath()));
-    settings::readSettings();
+    Run run;
+    run.settings.path = settingsPathOfRun();
+    settings::readSettings(run.settings);
     const std::string here = platform::currentDirectory();
     const std::string output =
         absolutePath(parsed.has("output") ? parsed.value("output") : kReportName, here);
@@ -427,9 +467,6 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         reportFailure(err, "Could not open:", "the private temporary directory");
         return kExitFailed;
     }
-    filelist::ChosenList& chosen = filelist::chosenList();
-    chosen.unpackedNew = false;
-    chosen.unpackedOld = false;
     const std::string lists[2] = {absolutePath(parsed.operands[0], here),
                                   absolutePath(parsed.operands[1], here)};
     // Told here with the whole path, which a box on the screen may cut.
@@ -439,16 +476,16 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
             return kExitFailed;
         }
     }
-    const std::string newList = listToCompare(lists[0], filelist::UnpackSlot::New);
+    filelist::UnpackDirs unpacked;
+    const settings::Config& c = run.settings.config;
+    const std::string newList =
+        listToCompare(lists[0], filelist::UnpackSlot::New, c, unpacked, err);
     const std::string oldList =
-        newList.empty() ? std::string() : listToCompare(lists[1], filelist::UnpackSlot::Old);
+        newList.empty() ? std::string()
+                        : listToCompare(lists[1], filelist::UnpackSlot::Old, c, unpacked, err);
     std::optional<std::vector<uint8_t>> report;
-    if (newList.empty() || oldList.empty()) {
-        reportFailure(err, "Could not unpack:", newList.empty() ? lists[0] : lists[1]);
-    } else {
-        report = compareIn(work, newList, oldList);
-    }
-    filelist::removeTempDirs();
+    if (!newList.empty() && !oldList.empty()) report = compareIn(work, newList, oldList, err);
+    unpacked.remove();
     if (!report) return kExitFailed;
     if (!deliverReport(*report, output)) {
         reportFailure(err, "Could not write:", output);
@@ -459,22 +496,26 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
 }
 
 int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
-    if (!loadSettings(err)) return kExitFailed;
-    std::optional<UserList> list;
-    if (!settings::config().userlistPath.empty()) list = openUserList();
-    if (!list) {
+    Run run;
+    if (!loadSettings(run, err)) return kExitFailed;
+    if (!openUserList(run)) {
         reportFailure(err, "Wrong path to FIDOUSER.LST specified!",
                       "Automatic name lookup disabled!");
         return kExitFailed;
     }
+    const settings::Config& c = run.settings.config;
     const std::string wanted = platform::trimmed(fromArgument(parsed.operands.front()));
-    const std::string address = completedAddress(wanted);
+    const std::string address = completedAddress(wanted, c);
     std::vector<std::string> lines;
     bool tooMany = false;
     if (!address.empty()) {
-        lines = linesOfAddress(*list, address);
+        if (std::optional<std::string> line =
+                userlist::firstLineOfAddress(run.users.file, address, c.ownAddress)) {
+            lines.push_back(std::move(*line));
+        }
     } else {
-        const userlist::NameMatches found = userlist::matchNames(list->file, list->index, wanted);
+        const userlist::NameMatches found =
+            userlist::matchNames(run.users.file, run.users.index, wanted);
         lines = found.lines;
         tooMany = found.tooMany;
     }
@@ -551,7 +592,9 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         return parseError(std::string(form->name) + ": too few operands");
     }
     if (parsed.operands.size() > form->mostOperands) {
-        return parseError(std::string(form->name) + ": too many operands");
+        return parseError(std::string(form->name) + ": too many operands (at most " +
+                          std::to_string(form->mostOperands - form->leastOperands + 1) +
+                          (form->name == "request" ? " names)" : ")"));
     }
     return parsed;
 }

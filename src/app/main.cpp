@@ -7,7 +7,7 @@
 
 #include "app/command_backend.h"
 #include "app/command_line.h"
-#include "app/quit.h"
+#include "app/run.h"
 #include "app/startup.h"
 #include "platform/rundir.h"
 #include "ui/screen.h"
@@ -40,12 +40,13 @@ int main(int argc, char** argv) {
     if (!terminal) return 1;
     ui::initScreen(*terminal);
     platform::installExitHandlers(ui::restoreTerminal, 1);
-    app::setQuitHandler(platform::cleanUpBeforeExit);
+    app::Run run;
+    run.quitHandler = platform::cleanUpBeforeExit;
     // Whatever escapes (a failed allocation, say) has unwound the writers,
     // which removed their files in progress; the terminal is put back before
     // the reason is told.
     try {
-        app::startVaro();
+        app::startVaro(run);
     } catch (const std::exception& error) {
         platform::cleanUpBeforeExit();
         std::fprintf(stderr, "VARO: %s\n", error.what());

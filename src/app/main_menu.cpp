@@ -1,22 +1,21 @@
 #include "app/main_menu.h"
 
-#include <deque>
 #include <functional>
 #include <vector>
 
 #include "app/about_shell.h"
 #include "app/quit.h"
+#include "app/run.h"
+#include "app/status_items.h"
 #include "compare/new_files.h"
 #include "filelist/list_choice.h"
-#include "netmail/outbound.h"
 #include "platform/text.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "request/request_editor.h"
+#include "request/target_entry.h"
 #include "settings/config.h"
-#include "settings/settings_file.h"
-#include "settings/setup_editor.h"
-#include "settings/status_flags.h"
+#include "setup/setup_editor.h"
 #include "ui/boxes.h"
 #include "ui/help_line.h"
 #include "ui/palette.h"
@@ -35,7 +34,7 @@ struct Entry {
     const char* text;
     char hotKey;
     const char* help;
-    std::function<void()> action;
+    std::function<void(Run&, MenuTag)> action;
 };
 
 const char* const kRescanHelpFrontdoor = "Enable/disable FD's rescann after creating the msg";
@@ -44,53 +43,86 @@ const char* const kRescanHelpBinkd = "Enable/disable poll after creating the req
 
 using enum MenuTag;
 
+// The item functions, each bound to the run and told its own tag.
+void setupItem(Run& run, MenuTag) { setup::runSetupEditor(run.settings, run.users); }
+void requestListItem(Run& run, MenuTag) {
+    filelist::Browsing browsing = run.browsing();
+    filelist::requestList(browsing);
+}
+void filelistsItem(Run& run, MenuTag) { compare::compareFilelists(run.settings.config, run.chosen); }
+void getFromItem(Run& run, MenuTag) {
+    request::RequestRoad road = run.road();
+    request::enterRequestTarget(road);
+}
+void magicItem(Run& run, MenuTag) {
+    request::RequestRoad road = run.road();
+    request::pickMagicName(road);
+}
+void clearItem(Run& run, MenuTag) { request::clearRequestBuffer(run.buffer); }
+void dialogItem(Run& run, MenuTag tag) {
+    request::RequestRoad road = run.road();
+    request::generateRequestDialog(road, tag == SendMsg ? request::DialogEntry::SendMsg
+                                                        : request::DialogEntry::EditBuffer);
+}
+void editMessageItem(Run& run, MenuTag) {
+    request::RequestRoad road = run.road();
+    request::editWaitingRequests(road);
+}
+void statusFlagItem(Run& run, MenuTag tag) { statusItem(run.statusTexts, run.settings.config, tag); }
+void mouseMenuItem(Run& run, MenuTag tag) { mouseItem(run.statusTexts, tag); }
+void videoMenuItem(Run&, MenuTag tag) { videoItem(tag); }
+void saveFlagsMenuItem(Run& run, MenuTag) { saveFlagsItem(run.settings); }
+void quitItem(Run& run, MenuTag) { quitProgram(run.quitHandler); }
+void aboutItem(Run&, MenuTag) { showAbout(); }
+void shellItem(Run&, MenuTag) { dosShell(); }
+
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> table = {
         {Main, None, "Main", 'M', "Main Menu - Info & Dosshell", nullptr},
-        {About, Main, "About", 'A', "Information ABOUT VARO 1.40", showAbout},
-        {Dosshell, Main, "Dosshell", 'D', "Shell to DOS", dosShell},
+        {About, Main, "About", 'A', "Information ABOUT VARO 1.40", aboutItem},
+        {Dosshell, Main, "Dosshell", 'D', "Shell to DOS", shellItem},
         {Setup, None, "Setup", 'S', "Setup and Save your system parameters",
-         settings::runSetupEditor},
+         setupItem},
         {Request, None, "Request", 'R', "Specify paramters & generate request messages", nullptr},
         {RequestList, Request, "Request List", 'R', "Filelists to VIEW & REQUEST files",
-         filelist::requestList},
+         requestListItem},
         {Filelists, Request, "Filelists", 'F', "Filelists to compare for NEW files",
-         compare::compareFilelists},
+         filelistsItem},
         {GetFrom, Request, "Get From", 'G', "Enter parameters from system to request from",
-         request::enterRequestTarget},
+         getFromItem},
         {Magic, Request, "Magic", 'M', "List of MAGIC-Filenames to request",
-         request::pickMagicName},
+         magicItem},
         {Clear, Request, "Clear", 'C', "Clears the File-request buffer",
-         request::clearRequestBuffer},
+         clearItem},
         {SendMsg, Request, "Send msg", 'S', "Generate the file-request message",
-         [] { request::generateRequestDialog(); }},
+         dialogItem},
         {Edit, None, "Edit", 'E', "Edit menu", nullptr},
         {EditBuffer, Edit, "Buffer", 'B', "Edit request buffer",
-         [] { request::generateRequestDialog(); }},
+         dialogItem},
         {EditMessage, Edit, "Message", 'M', "Edit request messages in netmail directory",
-         request::editWaitingRequests},
+         editMessageItem},
         {MsgStatus, None, "MsGstatus", 'G', "Status flags of the request message (HOLD,CRASH etc)",
          nullptr},
         {Crash, MsgStatus, nullptr, 'C', "Sets the 'CRASH' bit of the message",
-         settings::statusItem},
+         statusFlagItem},
         {Direct, MsgStatus, nullptr, 'D', "Sets the 'DIRECT' bit of the message",
-         settings::statusItem},
-        {Hold, MsgStatus, nullptr, 'H', "Sets the 'HOLD' bit of the message", settings::statusItem},
-        {Rescan, MsgStatus, nullptr, 'R', kRescanHelpBinkley, settings::statusItem},
+         statusFlagItem},
+        {Hold, MsgStatus, nullptr, 'H', "Sets the 'HOLD' bit of the message", statusFlagItem},
+        {Rescan, MsgStatus, nullptr, 'R', kRescanHelpBinkley, statusFlagItem},
         {RqMsg, MsgStatus, nullptr, 'M', "Enable/Disable sending the thanks message",
-         settings::statusItem},
+         statusFlagItem},
         {SaveFlags, MsgStatus, "Save Flags  ", 'S', "Save the status flags",
-         settings::saveFlagsItem},
+         saveFlagsMenuItem},
         {Mouse, None, "MOuse", 'O', "Mouse support: point & shoot, or full mouse control", nullptr},
         {MouseOn, Mouse, nullptr, 'M',
-         "Enables/Disables (point & shoot), if available, - guess what?", settings::mouseItem},
+         "Enables/Disables (point & shoot), if available, - guess what?", mouseMenuItem},
         {MouseFull, Mouse, nullptr, 'F',
-         "Enables/Disables FULL mouse support (cursor movements & keyhits)", settings::mouseItem},
+         "Enables/Disables FULL mouse support (cursor movements & keyhits)", mouseMenuItem},
         {Video, None, "Video", 'V', "Set display lines EGA/VGA", nullptr},
-        {Lines25, Video, "25 lines", '2', "Set normal display mode", settings::videoItem},
-        {Lines43, Video, "43 lines", '4', "Set EGA display mode (43 lines)", settings::videoItem},
-        {Lines50, Video, "50 lines", '5', "Set VGA display mode (50 lines)", settings::videoItem},
-        {Quit, None, "QUIT", 'Q', "QUIT the VARO 1.40", quitProgram},
+        {Lines25, Video, "25 lines", '2', "Set normal display mode", videoMenuItem},
+        {Lines43, Video, "43 lines", '4', "Set EGA display mode (43 lines)", videoMenuItem},
+        {Lines50, Video, "50 lines", '5', "Set VGA display mode (50 lines)", videoMenuItem},
+        {Quit, None, "QUIT", 'Q', "QUIT the VARO 1.40", quitItem},
     };
     return table;
 }
@@ -121,29 +153,22 @@ const BarPlace kBarPlaces[] = {
     {Quit, 72, {}, ui::kAttrDisabled},
 };
 
-struct MenuState {
-    ui::Menu bar;
-    std::deque<ui::Menu> pullDowns;
-    bool built = false;
-};
-
-MenuState state;
-
-ui::MenuItem itemFor(const Entry& entry, int row, int col) {
+ui::MenuItem itemFor(Run& run, const Entry& entry, int row, int col) {
     ui::MenuItem item;
     item.row = row;
     item.col = col;
-    item.text = entry.text ? std::string(entry.text) : settings::statusText(entry.tag);
+    item.text = entry.text ? std::string(entry.text) : statusText(run.statusTexts, entry.tag);
     item.hotKey = entry.hotKey;
     item.tag = tagNumber(entry.tag);
-    item.action = entry.action;
-    item.before = writeHelpLine;
-    item.after = writeHelpLine;
+    if (entry.action) item.action = [&run, &entry] { entry.action(run, entry.tag); };
+    const settings::Config& config = run.settings.config;
+    item.before = [&config] { writeHelpLine(config); };
+    item.after = [&config] { writeHelpLine(config); };
     return item;
 }
 
-ui::Menu* buildPullDown(const BarPlace& place) {
-    ui::Menu& menu = state.pullDowns.emplace_back();
+ui::Menu* buildPullDown(Run& run, const BarPlace& place) {
+    ui::Menu& menu = run.menu.pullDowns.emplace_back();
     menu.top = place.pullDown.top;
     menu.left = place.pullDown.left;
     menu.bottom = place.pullDown.bottom;
@@ -155,7 +180,7 @@ ui::Menu* buildPullDown(const BarPlace& place) {
     menu.colours = ui::MenuColours{.disabled = place.disabled};
     int row = 0;
     for (const Entry& entry : entries()) {
-        if (entry.parent == place.tag) menu.items.push_back(itemFor(entry, row++, 1));
+        if (entry.parent == place.tag) menu.items.push_back(itemFor(run, entry, row++, 1));
     }
     menu.initialTag = menu.items.front().tag;
     return &menu;
@@ -163,25 +188,25 @@ ui::Menu* buildPullDown(const BarPlace& place) {
 
 }  // namespace
 
-std::string helpText(MenuTag tag) {
+std::string helpText(MenuTag tag, const settings::Config& config) {
     if (tag == MenuTag::Rescan) {
-        if (settings::usesOutbound(settings::config())) return kRescanHelpBinkd;
-        bool frontdoor = platform::containsNoCase(settings::config().mailerType, "Frontdoor");
+        if (settings::usesOutbound(config)) return kRescanHelpBinkd;
+        bool frontdoor = platform::containsNoCase(config.mailerType, "Frontdoor");
         return frontdoor ? kRescanHelpFrontdoor : kRescanHelpBinkley;
     }
     const Entry* entry = entryFor(tag);
     return entry ? entry->help : "";
 }
 
-void writeHelpLine() {
+void writeHelpLine(const settings::Config& config) {
     const MenuTag tag = menuTag(ui::currentTag());
     // The help of Filelists has always been padded to 76 columns only.
-    ui::showHelpText(helpText(tag), tag == MenuTag::Filelists ? 76 : ui::kScreenCols);
+    ui::showHelpText(helpText(tag, config), tag == MenuTag::Filelists ? 76 : ui::kScreenCols);
 }
 
-ui::Menu& buildMainMenu() {
-    if (state.built) return state.bar;
-    ui::Menu& bar = state.bar;
+ui::Menu& buildMainMenu(Run& run) {
+    if (run.menu.built) return run.menu.bar;
+    ui::Menu& bar = run.menu.bar;
     bar.top = 0;
     bar.left = 0;
     bar.bottom = 0;
@@ -190,20 +215,13 @@ ui::Menu& buildMainMenu() {
     bar.horizontal = true;
     bar.initialTag = tagNumber(MenuTag::Main);
     for (const BarPlace& place : kBarPlaces) {
-        ui::MenuItem item = itemFor(*entryFor(place.tag), 0, place.col);
-        if (place.pullDown.top != 0) item.pullDown = buildPullDown(place);
+        ui::MenuItem item = itemFor(run, *entryFor(place.tag), 0, place.col);
+        if (place.pullDown.top != 0) item.pullDown = buildPullDown(run, place);
         bar.items.push_back(item);
     }
     ui::registerMenuTree(bar);
-    state.built = true;
+    run.menu.built = true;
     return bar;
-}
-
-void resetMainMenu() {
-    if (state.built) ui::unregisterMenuTree(state.bar);
-    state.bar = ui::Menu{};
-    state.pullDowns.clear();
-    state.built = false;
 }
 
 }  // namespace app

@@ -37,20 +37,6 @@ enum class MenuTag : int {
     Lines43 = 82,
     Lines50 = 83,
     Quit = 90,
-    // The setup editor's own menu and its swapping menu.
-    SetupMailer = 100,
-    SetupNetmail = 101,
-    SetupSystem = 102,
-    SetupUserlist = 103,
-    SetupName = 104,
-    SetupAddress = 105,
-    SetupBaud = 107,
-    SetupLists = 108,
-    SetupPackers = 109,
-    SetupSwapping = 110,
-    SwapOn = 120,
-    UseEms = 121,
-    SwapPath = 122,
 };
 
 constexpr int tagNumber(MenuTag tag) { return static_cast<int>(tag); }

@@ -8,19 +8,13 @@
 
 namespace app {
 
-namespace {
-std::function<void()> quitHandler;
-}
-
-void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
-
-void quitProgram() {
+void quitProgram(const std::function<void()>& handler) {
     ui::closeAllWindows();
     ui::clearScreen(ui::kAttrNormal);
     ui::setCursor(0, 0);
     ui::showCursor(true);
     ui::present();
-    if (quitHandler) quitHandler();
+    if (handler) handler();
     std::exit(1);
 }
 

@@ -3,24 +3,23 @@
 #include "app/about_shell.h"
 #include "app/main_menu.h"
 #include "app/quit.h"
+#include "app/status_items.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "settings/setup_editor.h"
-#include "settings/status_flags.h"
+#include "setup/setup_editor.h"
 #include "ui/boxes.h"
 #include "ui/menu.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
-#include "userlist/userlist_index.h"
+#include "userlist/index_screen.h"
 
 namespace app {
 
 namespace {
 
 constexpr uint8_t kShade = 0xB1;  // the medium shade character
-constexpr int64_t kMinimumSettingsSize = 1000;
 
 const char* const kBanner = " VARO 1.40; ";
 const char* const kSecondLine = " File requests for FidoNet nodes and points ";
@@ -38,32 +37,37 @@ void drawMainScreen() {
     ui::printCentred(11, ui::kAttrBanner, kSecondLine);
 }
 
-void abortStart(const char* line1, const char* line2) {
+void abortStart(const Run& run, const char* line1, const char* line2) {
     ui::errorBox(line1, line2);
-    quitProgram();
+    quitProgram(run.quitHandler);
 }
 
-// After the setup editor the file must exist and be of this release.
-void checkSettingsFile() {
-    platform::BinaryFile file;
-    if (!file.open(settings::settingsPath(), platform::OpenMode::Read)) {
-        abortStart("No VARO.SYS generated", "program aborting!!");
-    }
-    if (file.length() < kMinimumSettingsSize) {
-        abortStart("Belive me, you HAVE TO CHANGE your setup!", "programm aborting!!");
+// After the setup editor the file must exist and be of this release: read
+// again, as the editor wrote it.
+void checkSettingsFile(Run& run) {
+    switch (settings::readSettings(run.settings)) {
+        case settings::SettingsRead::Read:
+        case settings::SettingsRead::ReadOnly:
+            return;
+        case settings::SettingsRead::Missing:
+            abortStart(run, "No VARO.SYS generated", "program aborting!!");
+        case settings::SettingsRead::TooShort:
+            abortStart(run, "Belive me, you HAVE TO CHANGE your setup!", "programm aborting!!");
     }
 }
 
 }  // namespace
 
-void startVaro() {
+std::string settingsPathOfRun() {
+    return settings::deriveSettingsPath(platform::getEnv("VARO_SYS"), platform::executablePath());
+}
+
+void startVaro(Run& run) {
     ui::clearScreen(ui::kAttrNormal);
     ui::showCursor(false);
-    settings::resetConfig();
-    settings::setSettingsPath(
-        settings::deriveSettingsPath(platform::getEnv("VARO_SYS"), platform::executablePath()));
-    const settings::SettingsRead readResult = settings::readSettings();
-    settings::syncStatusTexts();
+    if (run.settings.path.empty()) run.settings.path = settingsPathOfRun();
+    const settings::SettingsRead readResult = settings::readSettings(run.settings);
+    syncStatusTexts(run.statusTexts, run.settings.config);
     drawMainScreen();
     switch (readResult) {
         case settings::SettingsRead::Read:
@@ -73,19 +77,22 @@ void startVaro() {
             break;
         case settings::SettingsRead::TooShort:
             ui::errorBox("VARO.SYS prior version 1.40!!", "You have to re-setup your VARO!");
-            settings::runSetupEditor();
+            setup::runSetupEditor(run.settings, run.users);
+            checkSettingsFile(run);
             break;
         case settings::SettingsRead::Missing:
             ui::errorBox("No VARO.SYS found!", "Let us do some SETUP...");
-            settings::runSetupEditor();
+            setup::runSetupEditor(run.settings, run.users);
+            checkSettingsFile(run);
             break;
     }
-    checkSettingsFile();
-    if (!settings::config().userlistPath.empty()) userlist::buildUserlistIndex();
-    ui::Menu& bar = buildMainMenu();
-    settings::applyInitialItemStates();
+    if (!run.settings.config.userlistPath.empty()) {
+        userlist::buildUserlistIndexOnScreen(run.settings, run.users);
+    }
+    ui::Menu& bar = buildMainMenu(run);
+    applyInitialItemStates(run.statusTexts);
     ui::runMenu(bar);
-    quitProgram();
+    quitProgram(run.quitHandler);
 }
 
 }  // namespace app

@@ -108,7 +108,7 @@ std::optional<std::string> openFiles(SortedOldList& lists, platform::BinaryFile&
     // Files never block an open and are opened only when they are plain
     // files: a FIFO or device named as a list is refused here.
     if (!lists.newList.open(newListPath, platform::OpenMode::Read)) return newListPath;
-    if (!oldList.open(oldListPath, platform::OpenMode::Update)) return oldListPath;
+    if (!oldList.open(oldListPath, platform::OpenMode::Read)) return oldListPath;
     if (lists.sortedPath.empty()) return std::string("sorted.txt");
     if (!lists.sorted.open(lists.sortedPath, platform::OpenMode::Create)) return lists.sortedPath;
     if (!work.open(workPath, platform::OpenMode::Create)) return workPath;
@@ -144,8 +144,9 @@ SortEnd writeSortedList(SortedOldList& lists, platform::BinaryFile& oldList,
 }
 
 std::optional<SortedOldList> fail(SortedOldList& lists, const std::string& workPath,
-                                  std::string_view line1, std::string_view line2) {
-    ui::errorBox(line1, line2);
+                                  const FailureSink& failed, std::string_view line1,
+                                  std::string_view line2) {
+    failed(line1, line2);
     lists.newList.close();
     lists.sorted.close();
     if (!lists.sortedPath.empty()) platform::removeFile(lists.sortedPath);
@@ -198,15 +199,16 @@ SortedNames sortNameColumns(std::string_view records) {
 }
 
 std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
-                                             const std::string& oldListPath) {
+                                             const std::string& oldListPath,
+                                             const FailureSink& failed) {
     SortedOldList lists;
     lists.sortedPath = runFile("sorted.txt");
     const std::string workPath = runFile("varo.$$$");
     platform::BinaryFile oldList;
     platform::BinaryFile work;
-    if (const auto failed = openFiles(lists, oldList, work, newListPath, oldListPath, workPath)) {
+    if (const auto unopened = openFiles(lists, oldList, work, newListPath, oldListPath, workPath)) {
         work.close();
-        return fail(lists, workPath, "Could not open:", *failed);
+        return fail(lists, workPath, failed, "Could not open:", *unopened);
     }
     const ui::WindowId window = openProgressWindow();
     const SortEnd end = writeSortedList(lists, oldList, work, workPath);
@@ -215,10 +217,9 @@ std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
     if (end == SortEnd::Done) {
         result = std::move(lists);
     } else if (end == SortEnd::NoMemory) {
-        fail(lists, workPath, "Not enough memory to read:", oldListPath);
+        fail(lists, workPath, failed, "Not enough memory to read:", oldListPath);
     } else {
-        fail(lists, workPath,
-             "Could not open:", end == SortEnd::WorkUnwritten ? workPath : lists.sortedPath);
+        fail(lists, workPath, failed, "Could not open:", end == SortEnd::WorkUnwritten ? workPath : lists.sortedPath);
     }
     ui::closeWindow(window);
     return result;

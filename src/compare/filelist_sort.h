@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,13 +52,18 @@ struct SortedOldList {
     BucketTable bucketStart{};
 };
 
-// Opens the new list, the old list (for update, as a write-protected old
-// list is refused), "sorted.txt" and its work file "varo.$$$" in the run
-// directory, and writes the sorted list with a progress window. Nothing when
-// it failed: it has told the operator ("Could not open:" or "Not enough
+// Where a failure of the comparison is told: an error box on the screens,
+// a line on the command line.
+using FailureSink = std::function<void(std::string_view line1, std::string_view line2)>;
+
+// Opens the new list, the old list (read only: a list that may not be written
+// is compared all the same), "sorted.txt" and its work file "varo.$$$" in the
+// run directory, and writes the sorted list with a progress window. Nothing
+// when it failed: it has told `failed` ("Could not open:" or "Not enough
 // memory to read:") and removed its files. The work file is gone either way.
 std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
-                                             const std::string& oldListPath);
+                                             const std::string& oldListPath,
+                                             const FailureSink& failed);
 
 // Closes the sorted list and deletes it.
 void discardSortedList(SortedOldList& lists);

@@ -227,8 +227,8 @@ struct ListRole {
 constexpr ListRole kNewList{" Select NEW file!", filelist::UnpackSlot::New};
 constexpr ListRole kOldList{" Select OLD file!", filelist::UnpackSlot::Old};
 
-std::optional<std::string> pickList() {
-    const std::string& previous = filelist::chosenList().pickerMask;
+std::optional<std::string> pickList(const filelist::ChosenList& chosen) {
+    const std::string& previous = chosen.pickerMask;
     const ui::QuestionBox box{.row = 8,
                               .col = 22,
                               .frameStyle = ui::FrameStyle::DoubleTop,
@@ -244,37 +244,44 @@ std::optional<std::string> pickList() {
     return ui::runFilePicker(ui::FilePicker{.mask = mask, .helpLine = false});
 }
 
-std::optional<std::string> chooseList(const ListRole& role, const std::string& remembered) {
+// The files chosen for a comparison, and the unpack directories they use.
+struct Choice {
+    const settings::Config& config;
+    filelist::ChosenList& chosen;
+    filelist::UnpackDirs& unpacked;
+};
+
+std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
+                                      const std::string& remembered) {
     const ui::WindowId window = ui::openWindow(15, 2, 17, 21,
                                                ui::WindowFrame{.style = ui::FrameStyle::Single,
                                                                .frameAttr = ui::kAttrNoticeFrame,
                                                                .textAttr = ui::kAttrNoticeWindow,
                                                                .shadow = true});
     ui::print(role.prompt);
-    std::optional<std::string> path = pickList();
+    std::optional<std::string> path = pickList(choice.chosen);
     ui::closeWindow(window);
     platform::changeDirectory(remembered);
     if (!path) return std::nullopt;
 
-    filelist::ChosenList& chosen = filelist::chosenList();
-    chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
+    choice.chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
     const int packer = filelist::packerIndexOf(*path);
     if (packer < 0) return path;
-    (role.slot == filelist::UnpackSlot::New ? chosen.unpackedNew : chosen.unpackedOld) = true;
+    choice.unpacked.use(role.slot);
     return platform::trimmed(
-        filelist::unpackList(role.slot, *path, settings::config().packers[packer].command));
+        filelist::unpackList(role.slot, *path, choice.config.packers[packer].command));
 }
 
 }  // namespace
 
-std::optional<int64_t> reportNewFiles(SortedOldList& lists) {
+std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed) {
     // Made anew, so that a link of that name is replaced, never written through.
     platform::removeFile(kReportName);
     platform::BinaryFile report;
     if (!report.open(kReportName, platform::OpenMode::CreateNew)) {
         lists.newList.close();
         discardSortedList(lists);
-        ui::errorBox("Could not open:", kReportName);
+        failed("Could not open:", kReportName);
         return std::nullopt;
     }
     ReportWindow window;
@@ -286,7 +293,7 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists) {
         // A report that lacks lines would tell of fewer new files than there are.
         discardSortedList(lists);
         window.close();
-        ui::errorBox("Could not write:", kReportName);
+        failed("Could not write:", kReportName);
         return std::nullopt;
     }
 
@@ -299,32 +306,35 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists) {
     return found;
 }
 
-void renameReport(bool reportWritten) {
+void renameReport() {
     const ui::WindowId window = ui::openWindow(8, 10, 10, 48, ui::kDialogFrame);
     ui::printAt(0, 1, ui::kAttrNormal, "Rename DIFFER.TXT to:");
     std::string name;
     ui::editField(ui::Field{
         .row = 0, .col = 23, .value = &name, .width = 13, .upperCase = true, .validate = {}});
     platform::trim(name);
-    if (!name.empty() && reportWritten) moveReport(name);
+    if (!name.empty()) moveReport(name);
     ui::closeWindow(window);
 }
 
-void compareFilelists() {
-    filelist::ChosenList& chosen = filelist::chosenList();
-    chosen.unpackedNew = false;
-    chosen.unpackedOld = false;
+void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen) {
+    const FailureSink shown = [](std::string_view line1, std::string_view line2) {
+        ui::errorBox(line1, line2);
+    };
+    filelist::UnpackDirs unpacked;
+    Choice choice{config, chosen, unpacked};
     const std::string remembered = platform::currentDirectory();
-    const std::optional<std::string> newList = chooseList(kNewList, remembered);
+    const std::optional<std::string> newList = chooseList(choice, kNewList, remembered);
     const std::optional<std::string> oldList =
-        newList ? chooseList(kOldList, remembered) : std::nullopt;
+        newList ? chooseList(choice, kOldList, remembered) : std::nullopt;
     if (oldList) {
-        if (std::optional<SortedOldList> lists = sortOldFilelist(*newList, *oldList)) {
-            if (const std::optional<int64_t> found = reportNewFiles(*lists))
-                renameReport(*found > 0);
+        if (std::optional<SortedOldList> lists = sortOldFilelist(*newList, *oldList, shown)) {
+            // With no new files there is no report to rename.
+            const std::optional<int64_t> found = reportNewFiles(*lists, shown);
+            if (found && *found > 0) renameReport();
         }
     }
-    filelist::removeTempDirs();
+    filelist::removeUnpackDirs(unpacked);
 }
 
 }  // namespace compare

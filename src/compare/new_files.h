@@ -8,22 +8,24 @@
 #include <optional>
 
 #include "compare/filelist_sort.h"
+#include "filelist/chosen_list.h"
+#include "settings/config.h"
 
 namespace compare {
 
 // The item function of Request > Filelists.
-void compareFilelists();
+void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen);
 
 // Lists and writes the new files, reading the new list from its start and
 // looking each name up in its group of the sorted list; Esc stops early.
 // Ends with a key and the sorted list deleted. Gives the number of new files
 // ("differ.txt" is deleted when there are none), or nothing when
-// "differ.txt" could not be made (told with an error box).
-std::optional<int64_t> reportNewFiles(SortedOldList& lists);
+// "differ.txt" could not be made (told to `failed`).
+std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed);
 
 // The prompt "Rename DIFFER.TXT to:". A name given is taken relative to the
 // current directory; a file of that name is replaced by the report, a
-// directory of that name is refused. Nothing is renamed without a report.
-void renameReport(bool reportWritten);
+// directory of that name is refused.
+void renameReport();
 
 }  // namespace compare

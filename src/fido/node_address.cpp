@@ -83,13 +83,18 @@ NodeAddress parseNodeAddress(std::string_view text) {
     return address;
 }
 
+std::optional<NodeAddress> parseFullAddress(std::string_view text) {
+    if (!isFullAddress(text)) return std::nullopt;
+    const NodeAddress address = parseNodeAddress(text);
+    if (address.zone == 0) return std::nullopt;
+    return address;
+}
+
 std::string formatAddress(const NodeAddress& a) {
     std::string text =
         std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
     if (a.point > 0) text += "." + std::to_string(a.point);
     return text;
 }
-
-std::string_view withoutPoint(std::string_view text) { return upTo(text, '.'); }
 
 }  // namespace fido

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,12 @@ void completeAddress(std::string& target, std::string_view own);
 // piece; a missing part is 0. Meant for texts that passed isAddressText.
 NodeAddress parseNodeAddress(std::string_view text);
 
+// A whole address that a message header can carry: zone:net/node with an
+// optional .point, no part empty, and a zone from 1 on. Nothing otherwise.
+// The one way from a typed or stored text to the value the writers take.
+std::optional<NodeAddress> parseFullAddress(std::string_view text);
+
 // "2:240/17", or "2:240/17.4" with a point.
 std::string formatAddress(const NodeAddress& address);
-
-// The text up to the first '.', as typed: the address without its point.
-std::string_view withoutPoint(std::string_view text);
 
 }  // namespace fido

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "fido/node_address.h"
@@ -29,8 +30,11 @@ constexpr const char* kCrLf = "\r\n";
 
 void putText(std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size,
              std::string_view text) {
-    const std::size_t length = std::min(text.size(), size - 1);  // the zero byte stays
-    std::copy_n(text.begin(), length, bytes.begin() + offset);
+    std::string shown;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(shown),
+                 [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+    const std::size_t length = std::min(shown.size(), size - 1);  // the zero byte stays
+    std::copy_n(shown.begin(), length, bytes.begin() + offset);
 }
 
 void appendLine(std::vector<uint8_t>& bytes, std::string_view line) {
@@ -109,8 +113,8 @@ std::string messageDateText(const platform::ClockTime& t) {
 }
 
 std::vector<uint8_t> encodeRequestMessage(const RequestMessage& m) {
-    const NodeAddress target = parseNodeAddress(m.targetAddress);
-    const NodeAddress own = parseNodeAddress(m.ownAddress);
+    const NodeAddress& target = m.target;
+    const NodeAddress& own = m.own;
 
     std::vector<uint8_t> bytes(kHeaderSize, 0);
     putText(bytes, kFromOffset, kNameSize, m.fromName);
@@ -126,13 +130,13 @@ std::vector<uint8_t> encodeRequestMessage(const RequestMessage& m) {
     platform::putWord(bytes, kAttributeOffset, m.attributes);
 
     if (target.zone != own.zone) {
-        const std::string to(withoutPoint(m.targetAddress));
-        const std::string from(withoutPoint(m.ownAddress));
+        const std::string to = formatAddress(NodeAddress{target.zone, target.net, target.node, 0});
+        const std::string from = formatAddress(NodeAddress{own.zone, own.net, own.node, 0});
         appendLine(bytes, kludge("INTL %s %s", to.c_str(), from.c_str()));
     }
     if (target.point > 0) appendLine(bytes, kludge("TOPT %u", unsigned{target.point}));
     if (own.point > 0) appendLine(bytes, kludge("FMPT %u", unsigned{own.point}));
-    appendLine(bytes, kludge("MSGID: %s %08x", m.ownAddress.c_str(), unsigned{m.msgidSerial}));
+    appendLine(bytes, kludge("MSGID: %s %08x", formatAddress(own).c_str(), unsigned{m.msgidSerial}));
     appendLine(bytes, kludge("Sucking done by %s", kProgramVersion));
     bytes.insert(bytes.end(), m.thanksText.begin(), m.thanksText.end());
     appendLine(bytes, "");

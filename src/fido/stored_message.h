@@ -34,8 +34,8 @@ struct RequestMessage {
     std::string fromName;       // the operator
     std::string toName;         // the target sysop
     std::string subject;        // the names of this batch
-    std::string ownAddress;     // trimmed, as typed
-    std::string targetAddress;  // trimmed and completed
+    NodeAddress own;
+    NodeAddress target;
     StatusFlags attributes = kDefaultStatusFlags;
     platform::ClockTime written;
     uint32_t msgidSerial = 0;  // unique among the messages of this system
@@ -47,7 +47,8 @@ std::string messageDateText(const platform::ClockTime& t);
 
 // The whole file: the header, the kludge lines (INTL, TOPT, FMPT, MSGID,
 // "Sucking done by"), the thanks text and a closing CR LF. Texts longer
-// than their header field keep what fits before the zero byte.
+// than their header field keep what fits before the zero byte; a control
+// byte in a header text is left out, as a reader would end the field there.
 std::vector<uint8_t> encodeRequestMessage(const RequestMessage& message);
 
 // A stored message as read back, whoever wrote it: the header fields, the

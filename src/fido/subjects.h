@@ -1,10 +1,12 @@
 // The subjects of file-request messages: the requested names, each followed
-// by the request password, packed into lines that stay below 70 characters.
+// by its own password, packed into lines that stay below 70 characters.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fido/file_request.h"
 
 namespace fido {
 
@@ -17,10 +19,8 @@ struct Subject {
 };
 
 // Whole names in their order, separated by single blanks, each followed by
-// the password. `pending` (a subject typed or loaded earlier) starts the
-// first subject and is sent as it is. A name that alone does not fit gets a
-// subject of its own.
-std::vector<Subject> packSubjects(std::string_view pending, const std::vector<std::string>& names,
-                                  std::string_view password);
+// " !" and its password when it has one. A name that alone does not fit gets
+// a subject of its own.
+std::vector<Subject> packSubjects(const std::vector<RequestedName>& names);
 
 }  // namespace fido

@@ -9,19 +9,14 @@ namespace filelist {
 
 namespace {
 
-ChosenList theList;
-
-void removeUnpackDirectory(UnpackSlot slot, const char* errorText) {
+// False when it is there and could not be removed.
+bool removeUnpackDirectory(UnpackSlot slot) {
     const std::string directory = unpackDirectory(slot);
-    if (directory.empty() || !platform::fileExists(directory)) return;
-    if (!platform::removeTree(directory)) ui::errorBox(errorText, "");
+    if (directory.empty() || !platform::fileExists(directory)) return true;
+    return platform::removeTree(directory);
 }
 
 }  // namespace
-
-ChosenList& chosenList() { return theList; }
-
-void resetChosenList() { theList = ChosenList{}; }
 
 std::string unpackDirectory(UnpackSlot slot) {
     const std::string& run = platform::runDirectory();
@@ -29,11 +24,23 @@ std::string unpackDirectory(UnpackSlot slot) {
     return platform::joinPath(run, slot == UnpackSlot::New ? "varo.$$1" : "varo.$$2");
 }
 
-void removeTempDirs() {
+std::vector<std::string> UnpackDirs::remove() {
+    std::vector<std::string> failures;
+    if (!newUsed_ && !oldUsed_) return failures;
     const std::string remembered = platform::currentDirectory();
-    if (theList.unpackedNew) removeUnpackDirectory(UnpackSlot::New, "Unable to remove /VARO.$$1");
-    if (theList.unpackedOld) removeUnpackDirectory(UnpackSlot::Old, "Unable to remove /VARO.$$2");
+    if (newUsed_ && !removeUnpackDirectory(UnpackSlot::New)) {
+        failures.emplace_back("Unable to remove /VARO.$$1");
+    }
+    if (oldUsed_ && !removeUnpackDirectory(UnpackSlot::Old)) {
+        failures.emplace_back("Unable to remove /VARO.$$2");
+    }
+    newUsed_ = oldUsed_ = false;
     platform::changeDirectory(remembered);
+    return failures;
+}
+
+void removeUnpackDirs(UnpackDirs& dirs) {
+    for (const std::string& failure : dirs.remove()) ui::errorBox(failure, "");
 }
 
 }  // namespace filelist

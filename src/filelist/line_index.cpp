@@ -107,7 +107,6 @@ bool abandonLoad(LineIndex& index, ui::WindowId window) {
     index.stream.close();
     index.offsets.reset();
     ui::closeWindow(window);
-    removeTempDirs();
     ui::flushKeys();
     return false;
 }
@@ -165,7 +164,6 @@ private:
 bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& window) {
     if (!index.stream.open(path)) {
         ui::errorBox("Could not open Request List!", "");
-        removeTempDirs();
         return false;
     }
     window = ui::openWindow(0, 0, 21, 78, kViewerFrame);

@@ -33,9 +33,8 @@ struct LineIndex {
 // Opens `path`, opens the viewer window and reads the file twice (counting,
 // then noting where each line starts) with the progress in the window's
 // title; Esc abandons. When loaded, the window stays open (`window`), titled
-// "[ View & Request ]". Otherwise nothing is left open, the unpack
-// directories are removed, the keys typed ahead are gone and a box has said
-// what failed (Esc needs no box).
+// "[ View & Request ]". Otherwise nothing is left open, the keys typed
+// ahead are gone and a box has said what failed (Esc needs no box).
 bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& window);
 
 // Line i as one read returns it now: what is left of it when the file has

@@ -150,11 +150,12 @@ bool enterUnpackDirectory(const std::string& directory) {
     return platform::changeDirectory(directory);
 }
 
-void chooseArchiveMember(std::string& listPath) {
+void chooseArchiveMember(std::string& listPath, const settings::Config& config,
+                         UnpackDirs& unpacked) {
     const int packer = packerIndexOf(listPath);
     if (packer < 0) return;
-    chosenList().unpackedNew = true;
-    listPath = unpackList(UnpackSlot::New, listPath, settings::config().packers[packer].command);
+    unpacked.use(UnpackSlot::New);
+    listPath = unpackList(UnpackSlot::New, listPath, config.packers[packer].command);
     platform::trim(listPath);
 }
 
@@ -235,10 +236,8 @@ bool chooseDrive() {
     return true;
 }
 
-void requestList() {
-    ChosenList& chosen = chosenList();
-    chosen.unpackedNew = false;
-    chosen.unpackedOld = false;
+void requestList(Browsing& browsing) {
+    ChosenList& chosen = browsing.chosen;
     const std::string remembered = platform::currentDirectory();
     const ui::WindowId notice = ui::openWindow(15, 2, 17, 37, kNoticeFrame);
     ui::print(" Select Filelist to request from!");
@@ -260,12 +259,14 @@ void requestList() {
     chosen.listPath = platform::trimmed(*picked);
     chosen.listName = std::string(fileNameOf(chosen.listPath));
     chosen.pickerMask = platform::joinPath(directoryOf(chosen.listPath), "*.*");
-    chooseArchiveMember(chosen.listPath);
+    UnpackDirs unpacked;
+    chooseArchiveMember(chosen.listPath, browsing.road.settings.config, unpacked);
     if (chosen.listPath.empty()) {
-        removeTempDirs();
+        removeUnpackDirs(unpacked);
         return;
     }
-    viewFilelist();
+    viewFilelist(browsing, unpacked);
+    removeUnpackDirs(unpacked);
 }
 
 }  // namespace filelist

@@ -12,7 +12,7 @@ namespace filelist {
 // Request > Request List: the operator picks a list with the file picker;
 // an archive is unpacked by the unpacker configured for its type; the list
 // is then viewed. Back to the menu afterwards, or as soon as he gives up.
-void requestList();
+void requestList(Browsing& browsing);
 
 // The drive list: the mounted file systems, the one holding the current
 // directory under the bar. On a choice its mount point becomes the current

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fido/line_terms.h"
-#include "filelist/chosen_list.h"
 #include "platform/input_file.h"
 #include "platform/piece_reader.h"
 #include "platform/text.h"
@@ -42,11 +41,11 @@ struct ScanRow {
 
 // Every slot with an alias or a path gets a row of its own, so that each
 // result stands beside its label and the question stays inside the window.
-std::vector<ScanRow> scanRows(ScanMode mode) {
+std::vector<ScanRow> scanRows(ScanMode mode, const settings::Config& config) {
     const int lastSlot = mode == ScanMode::Scan ? 0 : settings::kFilelistSlots - 1;
     std::vector<ScanRow> rows;
     for (int slot = 0; slot <= lastSlot; ++slot) {
-        const settings::FilelistSlot& s = settings::config().filelists[slot];
+        const settings::FilelistSlot& s = config.filelists[slot];
         ScanRow row{static_cast<int>(rows.size()) + 1, s.alias, platform::trimmed(s.path)};
         if (!platform::trimmed(row.alias).empty() || !row.path.empty()) rows.push_back(row);
     }
@@ -112,20 +111,19 @@ ListEnd searchList(const platform::InputFile& file, std::string_view base, int r
     return ListEnd::NotFound;
 }
 
-bool isViewedList(const std::string& path) {
-    const std::string& viewed = chosenList().listPath;
+bool isViewedList(const std::string& path, const std::string& viewed) {
     return !viewed.empty() && path.find(viewed) != std::string::npos;
 }
 
 // Searches one configured list and writes its result; false when the
 // operator pressed Esc.
-bool scanOne(const ScanRow& row, std::string_view base) {
+bool scanOne(const ScanRow& row, std::string_view base, const std::string& viewed) {
     platform::InputFile file;
     if (!file.open(row.path)) {
         ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "LIST NOT FOUND");
         return true;
     }
-    if (isViewedList(row.path)) {
+    if (isViewedList(row.path, viewed)) {
         ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "CURRENT LIST!");
         return true;
     }
@@ -149,8 +147,9 @@ bool scanOne(const ScanRow& row, std::string_view base) {
 
 }  // namespace
 
-bool scanOtherLists(ScanMode mode, std::string_view name) {
-    const std::vector<ScanRow> rows = scanRows(mode);
+bool scanOtherLists(ScanMode mode, std::string_view name, const settings::Config& config,
+                    const std::string& viewedList) {
+    const std::vector<ScanRow> rows = scanRows(mode, config);
     const int count = static_cast<int>(rows.size());
     const ui::WindowId window = ui::openWindow(5, 10, 9 + count, 69,
                                                ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
@@ -166,7 +165,7 @@ bool scanOtherLists(ScanMode mode, std::string_view name) {
     const std::string_view base = fido::baseName(name);
     for (const ScanRow& row : rows) {
         if (row.path.empty()) continue;
-        if (!scanOne(row, base)) {
+        if (!scanOne(row, base, viewedList)) {
             ui::closeWindow(window);
             ui::flushKeys();
             return false;

@@ -3,7 +3,10 @@
 // the operator decides after seeing where it occurs.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "settings/config.h"
 
 namespace filelist {
 
@@ -15,7 +18,8 @@ enum class ScanMode {
 // Shows, per configured list, its first line with the base name of `name`
 // (letter case counting), "Not found!", "LIST NOT FOUND", "CURRENT LIST!" or
 // "SKIPPED LIST" (Space), then asks "Request file [Y,n]". True on yes; Esc
-// during the scan ends it with false.
-bool scanOtherLists(ScanMode mode, std::string_view name);
+// during the scan ends it with false. `viewedList` is the list being viewed.
+bool scanOtherLists(ScanMode mode, std::string_view name, const settings::Config& config,
+                    const std::string& viewedList);
 
 }  // namespace filelist

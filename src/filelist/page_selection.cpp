@@ -125,39 +125,41 @@ ui::PickList pagePickList(const std::vector<PageEntry>& entries, const SelectedF
 }
 
 // The other lists' answer for the chosen name; a blank name needs none.
-bool wanted(SelectionMode mode, const std::string& name) {
+bool wanted(const Browsing& browsing, SelectionMode mode, const std::string& name) {
     if (mode == SelectionMode::Normal || name.empty()) return true;
-    return scanOtherLists(mode == SelectionMode::Scan ? ScanMode::Scan : ScanMode::FullScan, name);
+    return scanOtherLists(mode == SelectionMode::Scan ? ScanMode::Scan : ScanMode::FullScan, name,
+                          browsing.road.settings.config, browsing.chosen.listPath);
 }
 
 }  // namespace
 
-void selectFromPage(SelectionMode mode, const LineIndex& index, int64_t topLine, int pageHeight) {
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
+                    int64_t topLine, int pageHeight, const std::string& password) {
     const std::vector<PageEntry> entries = pageEntries(index, topLine, pageHeight);
     drawSelectionKeyBar(mode);
-    request::RequestBuffer& buffer = request::requestBuffer();
+    request::RequestBuffer& buffer = browsing.road.buffer;
     SelectedFiles selected;
     if (buffer.count() > 0) {
         selected.open();
-        for (const std::string& name : buffer.entries) selected.add(name);
+        for (const fido::RequestedName& held : buffer.entries) selected.add(held.name);
     }
     int nextPick = 0;
     for (;;) {
         if (selected.isOpen()) selected.showTotals(buffer);
         const ui::PickResult picked = ui::runPickList(pagePickList(entries, selected, nextPick));
         if (picked.end != ui::PickEnd::Chosen) break;
-        if (request::requestBufferFull()) {
+        if (request::requestBufferFull(buffer)) {
             ui::errorBox("Too many files requested!", "Generate request first!");
             break;
         }
         const PageEntry& entry = entries[static_cast<std::size_t>(picked.index)];
-        const std::string name = platform::trimmed(entry.name);
-        const bool take = wanted(mode, name);
+        const std::string name = fido::requestableName(entry.name);
+        const bool take = wanted(browsing, mode, name);
         request::cheerIfVaro(entry.name);
         if (!take) continue;
         nextPick = picked.index + 1;
         if (name.empty()) continue;
-        request::appendRequestEntry(name, entry.size);
+        if (!request::appendRequestEntry(buffer, {name, password}, entry.size)) continue;
         if (!selected.isOpen()) selected.open();
         selected.add(name);
     }

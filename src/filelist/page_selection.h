@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "filelist/chosen_list.h"
 #include "filelist/line_index.h"
 
 namespace filelist {
@@ -17,7 +18,9 @@ enum class SelectionMode {
 };
 
 // The page of `pageHeight` lines (at most 20) from `topLine`; returns on
-// Esc, or when the buffer is already full as a name is chosen.
-void selectFromPage(SelectionMode mode, const LineIndex& index, int64_t topLine, int pageHeight);
+// Esc, or when the buffer is already full as a name is chosen. Each name
+// taken keeps `password` (empty: none), the one active while it was picked.
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
+                    int64_t topLine, int pageHeight, const std::string& password);
 
 }  // namespace filelist

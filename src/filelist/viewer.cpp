@@ -45,9 +45,8 @@ constexpr ui::WindowFrame kEntryFrame{.style = ui::FrameStyle::Single,
                                       .shadow = true};
 constexpr ui::FormColours kEntryColours{.field = ui::kAttrNormal, .active = ui::kAttrFieldActive};
 
-std::string theSearchText;
-
 struct Viewer {
+    Browsing& browsing;
     LineIndex index;
     ui::WindowId window = ui::kNoWindow;
     ui::LayerId scrollBar = 0;
@@ -61,7 +60,7 @@ struct Viewer {
     int thumbRow = kThumbFirstRow;
     int searchLength = 0;
     bool foundPending = false;  // the next line drawn is the one a search found
-    int passwordLength = 0;
+    std::string password;  // the one names picked now are requested with
     ui::Key lastKey = 0;
 };
 
@@ -99,7 +98,7 @@ std::string shownText(const std::string& line) {
 void drawLine(Viewer& v, int64_t line) {
     std::string text = shownText(readIndexedLine(v.index, line));
     const bool found =
-        v.foundPending || (v.searchLength > 0 && platform::containsNoCase(text, theSearchText));
+        v.foundPending || (v.searchLength > 0 && platform::containsNoCase(text, v.browsing.searchText));
     // A row left from a page drawn before must not show through.
     ui::fillRect(v.screenRow, 0, v.screenRow, kTextCols - 1, ' ', ui::kAttrNormal);
     if (found) {
@@ -140,31 +139,32 @@ void lineDown(Viewer& v) {
 }
 
 // Edits the kept search text in a window of its own; trimmed afterwards.
-void enterSearchText() {
+void enterSearchText(std::string& searchText) {
     const ui::WindowId window = ui::openWindow(10, 8, 12, 60, kEntryFrame);
     ui::print(" Search string:");
     ui::editField(ui::Field{.row = 0,
                             .col = 16,
-                            .value = &theSearchText,
+                            .value = &searchText,
                             .width = kSearchWidth,
                             .upperCase = true,
                             .validate = {}},
                   kEntryColours);
-    platform::trim(theSearchText);
+    platform::trim(searchText);
     ui::closeWindow(window);
     ui::showCursor(false);
 }
 
 void search(Viewer& v) {
-    enterSearchText();
+    std::string& searchText = v.browsing.searchText;
+    enterSearchText(searchText);
     ui::activateWindow(v.window);
-    v.searchLength = static_cast<int>(theSearchText.size());
+    v.searchLength = static_cast<int>(searchText.size());
     if (v.searchLength == 0) {
         restartPage(v, v.topLine);
         v.foundPending = false;
     } else {
         const int64_t found =
-            findLineWith(v.index, v.topLine + 1, theSearchText, [&v](int64_t reached) {
+            findLineWith(v.index, v.topLine + 1, searchText, [&v](int64_t reached) {
                 moveThumb(v, reached, ui::kAttrSearchThumb);
                 ui::presentThrottled();
             });
@@ -181,10 +181,21 @@ void search(Viewer& v) {
     v.keepScreen = true;
 }
 
+// One word of printable characters: a blank would end the password and make
+// its rest a file name of its own.
+bool checkPassword(std::string& text) {
+    platform::trim(text);
+    const bool oneWord = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+    });
+    if (oneWord) return true;
+    ui::errorBox("A password is one word!", "No blanks or control characters in it");
+    return false;
+}
+
 void enterPassword(Viewer& v) {
     restartPage(v, v.topLine);
-    std::string& requestPassword = request::requestBuffer().requestPassword;
-    requestPassword.clear();
+    v.password.clear();
     const ui::WindowId window = ui::openWindow(10, 8, 12, 42, kEntryFrame);
     ui::print(" Password:");
     std::string password;
@@ -193,20 +204,19 @@ void enterPassword(Viewer& v) {
                             .value = &password,
                             .width = kPasswordWidth,
                             .upperCase = true,
-                            .validate = {}},
+                            .validate = checkPassword},
                   kEntryColours);
     platform::trim(password);
-    v.passwordLength = static_cast<int>(password.size());
-    if (v.passwordLength > 0) requestPassword = " !" + password;
-    drawViewerKeyBar(v.passwordLength);
+    if (checkPassword(password)) v.password = password;
+    drawViewerKeyBar(static_cast<int>(v.password.size()));
     ui::closeWindow(window);
     ui::showCursor(false);
     ui::activateWindow(v.window);
 }
 
 void select(Viewer& v, SelectionMode mode) {
-    selectFromPage(mode, v.index, v.topLine, v.pageHeight);
-    drawViewerKeyBar(v.passwordLength);
+    selectFromPage(v.browsing, mode, v.index, v.topLine, v.pageHeight, v.password);
+    drawViewerKeyBar(static_cast<int>(v.password.size()));
     ui::activateWindow(v.window);
     ui::clearWindow();
     v.keepScreen = true;
@@ -302,8 +312,8 @@ void showPages(Viewer& v) {
 }
 
 void startPages(Viewer& v) {
-    request::RequestBuffer& buffer = request::requestBuffer();
-    buffer.listTitle = "[ Filelist: " + chosenList().listName + " ]";
+    request::RequestBuffer& buffer = v.browsing.road.buffer;
+    buffer.listTitle = "[ Filelist: " + v.browsing.chosen.listName + " ]";
     ui::setBottomText(buffer.listTitle, 2, ui::kAttrTitle);
     openScrollBar(v);
     drawViewerKeyBar(0);
@@ -311,25 +321,24 @@ void startPages(Viewer& v) {
     v.thumbStep = std::max<int64_t>(1, v.index.lineCount / (kThumbLastRow - kThumbFirstRow + 1));
 }
 
-void endViewing(Viewer& v) {
+void endViewing(Viewer& v, UnpackDirs& unpacked) {
     ui::closeWindow(v.window);
     ui::removeLayer(v.scrollBar);
     v.index.stream.close();
-    removeTempDirs();
+    removeUnpackDirs(unpacked);
     ui::showHelpText("Edit and send request message");
-    request::generateRequestDialog();
+    request::generateRequestDialog(v.browsing.road, request::DialogEntry::Other);
     ui::showHelpText("View and request from specified filelist");
 }
 
 }  // namespace
 
-void viewFilelist() {
-    request::requestBuffer().requestPassword.clear();
-    Viewer v;
-    if (!loadLineIndex(chosenList().listPath, v.index, v.window)) return;
+void viewFilelist(Browsing& browsing, UnpackDirs& unpacked) {
+    Viewer v{browsing};
+    if (!loadLineIndex(browsing.chosen.listPath, v.index, v.window)) return;
     startPages(v);
     showPages(v);
-    endViewing(v);
+    endViewing(v, unpacked);
 }
 
 void drawKeyBar(std::initializer_list<KeyBarText> texts) {
@@ -371,9 +380,5 @@ void drawViewerKeyBar(int passwordLength) {
                 {70, "ESC", key},
                 {73, "-Exit", meaning}});
 }
-
-const std::string& searchText() { return theSearchText; }
-
-void resetViewerSearch() { theSearchText.clear(); }
 
 }  // namespace filelist

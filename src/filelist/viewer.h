@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "filelist/chosen_list.h"
+
 namespace filelist {
 
-// Views listPath, captioned with listName. An abandoned load returns at
-// once; otherwise Esc ends the viewing, the unpack directories are removed
-// and the generate-request dialog runs.
-void viewFilelist();
+// Views the chosen listPath, captioned with listName. An abandoned load
+// returns at once; otherwise Esc ends the viewing, the unpack directories
+// are removed and the generate-request dialog runs. The password starts
+// empty in every viewing.
+void viewFilelist(Browsing& browsing, UnpackDirs& unpacked);
 
 // One text of a key bar on the help line: written at its column, followed
 // by blanks to the end of the row, which later texts overwrite.
@@ -27,10 +30,5 @@ void drawKeyBar(std::initializer_list<KeyBarText> texts);
 
 // The viewer's keys; "-Password (ACTIVE)" while a password is set.
 void drawViewerKeyBar(int passwordLength);
-
-// The text last searched for, kept for the whole run: the next search of any
-// viewing starts from it.
-const std::string& searchText();
-void resetViewerSearch();
 
 }  // namespace filelist

@@ -11,15 +11,12 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "ui/boxes.h"
 
 namespace netmail {
 
 namespace {
 
 constexpr std::chrono::milliseconds kBusyRetry{100};
-
-std::chrono::milliseconds busyWaitSetting = kBusyWait;
 
 std::string hex(const char* pattern, unsigned value) {
     char text[16];
@@ -55,13 +52,14 @@ public:
     BusyFlag& operator=(const BusyFlag&) = delete;
     ~BusyFlag() { release(); }
 
-    OutboundResult acquire(std::chrono::milliseconds wait) {
+    OutboundResult acquire(std::chrono::milliseconds wait, const std::function<void()>& waiting) {
         const int64_t deadline = platform::monotonicMs() + wait.count();
-        for (;;) {
+        for (bool told = false;; told = true) {
             const OutboundResult result = tryOnce();
             if (result != OutboundResult::Busy || platform::monotonicMs() >= deadline) {
                 return result;
             }
+            if (!told && waiting) waiting();
             std::this_thread::sleep_for(kBusyRetry);
         }
     }
@@ -163,33 +161,18 @@ std::string_view flowExtension(fido::StatusFlags flags) {
     return "flo";
 }
 
-std::string requestLine(std::string_view name, std::string_view password) {
+std::string requestLine(const fido::RequestedName& name) {
     std::string line;
-    for (char c : platform::trimmed(name) + " " + platform::trimmed(password)) {
+    for (char c : fido::requestWord(name)) {
         if (static_cast<unsigned char>(c) >= 0x20) line += c;
     }
     return platform::trimmed(line);
 }
 
-std::vector<std::string> requestLines(std::string_view typed, const std::vector<std::string>& names,
-                                      std::string_view password) {
+std::vector<std::string> requestLines(const std::vector<fido::RequestedName>& names) {
     std::vector<std::string> lines;
-    std::string_view rest = typed;
-    while (!rest.empty()) {
-        const std::size_t start = rest.find_first_not_of(" \t");
-        if (start == std::string_view::npos) break;
-        rest.remove_prefix(start);
-        const std::size_t end = rest.find_first_of(" \t");
-        const std::string_view word = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-        if (word.front() != '!') {
-            lines.push_back(requestLine(word, ""));
-        } else if (!lines.empty()) {
-            lines.back() = requestLine(lines.back(), word);
-        }
-    }
-    for (const std::string& name : names) {
-        if (!platform::trimmed(name).empty()) lines.push_back(requestLine(name, password));
+    for (const fido::RequestedName& name : names) {
+        if (std::string line = requestLine(name); !line.empty()) lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -205,7 +188,7 @@ OutboundResult writeOutboundRequest(const OutboundRequest& request,
     }
     if (!ensureDirectory(node.directory)) return OutboundResult::Failed;
     BusyFlag busy(node);
-    const OutboundResult taken = busy.acquire(busyWait);
+    const OutboundResult taken = busy.acquire(busyWait, request.waiting);
     if (taken != OutboundResult::Written) return taken;
     const std::string requestFile = node.file("req");
     std::vector<uint8_t> waiting;
@@ -220,41 +203,28 @@ OutboundResult writeOutboundRequest(const OutboundRequest& request,
                : OutboundResult::Failed;
 }
 
-void setBusyWait(std::chrono::milliseconds wait) { busyWaitSetting = wait; }
-
-void resetOutbound() { busyWaitSetting = kBusyWait; }
-
-WriteResult storeRequestInOutbound(const std::vector<std::string>& lines,
-                                   const RequestTarget& target) {
-    settings::Config& c = settings::config();
-    platform::trim(c.ownAddress);
-    const std::string address = platform::trimmed(target.address);
+WriteResult storeRequestInOutbound(const Sender& from, const fido::FileRequest& request,
+                                   std::chrono::milliseconds busyWait,
+                                   const std::function<void()>& waiting) {
+    const settings::Config& c = from.config;
     const std::string outbound = platform::trimmed(c.outboundPath);
     if (outbound.empty()) return {{}, "No outbound defined", "Cannot generate requests!"};
-    // An address that is not whole would send the request to a node 0.
-    if (!fido::isFullAddress(c.ownAddress) || !fido::isFullAddress(address)) {
-        return {{}, "Cannot generate request file!!", "Check your request parameters!"};
+    OutboundRequest written;
+    written.outbound = outbound;
+    written.ownZone = from.address.zone;
+    written.target = request.target.address;
+    written.flags = from.flags;
+    written.poll = c.rescanEnabled != 0;
+    written.lines = requestLines(request.names);
+    written.waiting = waiting;
+    const OutboundResult result = writeOutboundRequest(written, busyWait);
+    if (result != OutboundResult::Written) {
+        return failed(result, fido::formatAddress(request.target.address));
     }
-    OutboundRequest request;
-    request.outbound = outbound;
-    request.ownZone = fido::parseNodeAddress(c.ownAddress).zone;
-    request.target = fido::parseNodeAddress(address);
-    request.flags = c.statusFlags;
-    request.poll = c.rescanEnabled != 0;
-    request.lines = lines;
-    const OutboundResult result = writeOutboundRequest(request, busyWaitSetting);
-    if (result != OutboundResult::Written) return failed(result, address);
-    markRescanPending();
-    const OutboundNode node = outboundNode(request.outbound, request.target, request.ownZone);
-    WriteResult written{{node.file("req")}, {}, {}};
-    if (request.poll) written.files.push_back(node.file(flowExtension(request.flags)));
-    return written;
-}
-
-bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target) {
-    const WriteResult result = storeRequestInOutbound(lines, target);
-    if (!result.written()) ui::errorBox(result.failure, result.remedy);
-    return result.written();
+    const OutboundNode node = outboundNode(written.outbound, written.target, written.ownZone);
+    WriteResult done{{node.file("req")}, {}, {}, true};
+    if (written.poll) done.files.push_back(node.file(flowExtension(written.flags)));
+    return done;
 }
 
 }  // namespace netmail

@@ -7,14 +7,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fido/file_request.h"
 #include "fido/node_address.h"
 #include "fido/stored_message.h"
 #include "netmail/request_writer.h"
-#include "settings/config.h"
 
 namespace netmail {
 
@@ -34,14 +35,11 @@ OutboundNode outboundNode(std::string_view outbound, const fido::NodeAddress& ad
 // Direct alone "dlo", none "flo".
 std::string_view flowExtension(fido::StatusFlags flags);
 
-// One ".req" line: the name, and " !password" when `password` (" !" and the
-// password, as the request buffer holds it) is set. Control bytes are left
-// out, so that one name is always one line.
-std::string requestLine(std::string_view name, std::string_view password);
-// The lines of a request: the words of a subject typed by hand (a "!word"
-// belongs to the name before it), then every name with the password.
-std::vector<std::string> requestLines(std::string_view typed, const std::vector<std::string>& names,
-                                      std::string_view password);
+// One ".req" line: the name, and " !password" when it has one. Control
+// bytes are left out, so that one name is always one line.
+std::string requestLine(const fido::RequestedName& name);
+// The lines of a request, one per name.
+std::vector<std::string> requestLines(const std::vector<fido::RequestedName>& names);
 
 struct OutboundRequest {
     std::string outbound;  // of the own zone
@@ -50,6 +48,7 @@ struct OutboundRequest {
     fido::StatusFlags flags = fido::kDefaultStatusFlags;
     bool poll = true;  // make the flow file
     std::vector<std::string> lines;
+    std::function<void()> waiting;  // told once when the node is busy and the wait begins
 };
 
 enum class OutboundResult {
@@ -66,18 +65,15 @@ enum class OutboundResult {
 OutboundResult writeOutboundRequest(const OutboundRequest& request,
                                     std::chrono::milliseconds busyWait);
 
-// How long the dialog waits for a busy node.
+// How long a request waits for a busy node.
 constexpr std::chrono::milliseconds kBusyWait{5000};
-void setBusyWait(std::chrono::milliseconds wait);
-void resetOutbound();
 
-// The generate-request step for binkd: the lines into the outbound of the
-// settings for `target`. On success rescanPending is set, so the rescan
-// command still runs, and the files are the ".req" and, with rescan on, the
-// flow file. Opens no box: the command line prints what the screens show.
-WriteResult storeRequestInOutbound(const std::vector<std::string>& lines,
-                                   const RequestTarget& target);
-// The same, every failure shown in an error box.
-bool putRequestIntoOutbound(const std::vector<std::string>& lines, const RequestTarget& target);
+// The generate-request step for binkd: the request into the outbound of the
+// settings. On success a rescan is due (the rescan command still runs), and
+// the files are the ".req" and, with rescan on, the flow file. `waiting` is
+// told once when the node is busy and the wait begins.
+WriteResult storeRequestInOutbound(const Sender& from, const fido::FileRequest& request,
+                                   std::chrono::milliseconds busyWait = kBusyWait,
+                                   const std::function<void()>& waiting = {});
 
 }  // namespace netmail

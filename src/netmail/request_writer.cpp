@@ -14,9 +14,6 @@
 #include "platform/text.h"
 #include "platform/words.h"
 #include "settings/config.h"
-#include "ui/boxes.h"
-#include "ui/palette.h"
-#include "ui/window.h"
 
 namespace netmail {
 
@@ -24,20 +21,6 @@ namespace {
 
 constexpr const char* kThanksSubject = "Thanks for the files";
 constexpr long kHighestNumber = 999'999'999;
-constexpr int kProgressRow = 8;
-
-long lastNumber = 0;
-uint32_t lastSerial = 0;
-
-void showProgress(long number) {
-    if (ui::activeWindow() == ui::kNoWindow) return;
-    ui::gotoRC(kProgressRow, 1);
-    ui::clearToEol();
-    ui::printAt(kProgressRow, 1, ui::kAttrNormal, " Writing message: ");
-    ui::printAt(kProgressRow, ui::cursorColIn(), ui::kAttrProgressName,
-                std::to_string(number) + ".msg");
-}
-
 // A message in the making is ".varo-<process>-<number>.tmp": no "*.msg"
 // listing matches it, so no tosser sees it half-written, and the process in
 // the name tells whether its writer is still at work.
@@ -69,23 +52,23 @@ bool createTemporary(platform::BinaryFile& file, const std::string& path) {
 
 // Renames the complete message to its number; a number taken meanwhile makes
 // it move on. The path it got, or empty when it could not be renamed.
-std::string publish(const std::string& temporary, long number) {
-    const std::string& directory = settings::config().netmailPath;
+std::string publish(const Sender& from, const std::string& temporary, long number,
+                    const MessageProgress& progress) {
+    const std::string& directory = from.config.netmailPath;
     for (;;) {
         const std::string target = platform::joinPath(directory, std::to_string(number) + ".msg");
         if (!platform::fileExists(target) && platform::renameFile(temporary, target)) return target;
         if (!platform::fileExists(target)) return {};
-        number = nextMessageNumber();
-        showProgress(number);
+        number = nextMessageNumber(directory, from.numbers);
+        if (progress) progress(number);
     }
 }
 
 }  // namespace
 
-long nextMessageNumber() {
+long nextMessageNumber(const std::string& netmailPath, MessageNumbers& numbers) {
     long highest = 0;
-    for (const platform::DirEntry& entry :
-         platform::listDirectory(settings::config().netmailPath, "*.msg")) {
+    for (const platform::DirEntry& entry : platform::listDirectory(netmailPath, "*.msg")) {
         if (entry.isDirectory) continue;
         std::string stem = entry.name;
         const std::size_t dot = stem.find(".msg");
@@ -94,97 +77,93 @@ long nextMessageNumber() {
     }
     // 1.msg is the highwater mark of *.msg tossers: the first request is 2.msg.
     long number = std::max(highest + 1, 2L);
-    if (number <= lastNumber) number = lastNumber + 1;
-    lastNumber = number;
+    if (number <= numbers.last) number = numbers.last + 1;
+    numbers.last = number;
     return number;
 }
 
-long lastMessageNumber() { return lastNumber; }
-
-void resetMessageNumbers() {
-    lastNumber = 0;
-    lastSerial = 0;
+uint32_t nextMsgidSerial(MessageNumbers& numbers) {
+    const uint32_t fromClock = static_cast<uint32_t>(platform::secondsSince1970());
+    numbers.lastSerial = fromClock > numbers.lastSerial ? fromClock : numbers.lastSerial + 1;
+    return numbers.lastSerial;
 }
 
-uint32_t nextMsgidSerial() {
-    const uint32_t fromClock = static_cast<uint32_t>(platform::secondsSince1970());
-    lastSerial = fromClock > lastSerial ? fromClock : lastSerial + 1;
-    return lastSerial;
+std::optional<Sender> senderOf(const settings::Config& config, std::string thanksTemplate,
+                               MessageNumbers& numbers) {
+    const std::optional<fido::NodeAddress> own =
+        fido::parseFullAddress(platform::trimmed(config.ownAddress));
+    if (!own || platform::trimmed(config.sysopName).empty()) return std::nullopt;
+    return Sender{config, *own, config.statusFlags, std::move(thanksTemplate), numbers};
+}
+
+WriteResult badRequestParameters() {
+    return {{}, "Cannot generate request file!!", "Check your request parameters!"};
 }
 
 namespace {
 
 // One stored message to the target, as the next number.
-WriteResult storeMessage(const std::string& subject, const RequestTarget& target,
-                         fido::StatusFlags attributes, std::string text) {
-    settings::Config& c = settings::config();
+WriteResult storeMessage(const Sender& from, const std::string& subject,
+                         const RequestTarget& target, fido::StatusFlags attributes,
+                         std::string text, const MessageProgress& progress) {
+    const settings::Config& c = from.config;
     const platform::ClockTime now = platform::now();
-    platform::trim(c.ownAddress);
-    const std::string targetAddress = platform::trimmed(target.address);
     if (c.netmailPath.empty()) return {{}, "No netmailpath defined", "Cannot generate requests!"};
-    // An address that is not whole would send the request to a node 0.
-    if (!fido::isFullAddress(c.ownAddress) || !fido::isFullAddress(targetAddress) ||
-        c.sysopName.empty() || target.sysop.empty()) {
-        return {{}, "Cannot generate request file!!", "Check your request parameters!"};
-    }
-    if (lastNumber == 0) removeStaleTemporaries(c.netmailPath);
-    const long number = nextMessageNumber();
+    if (target.sysop.empty()) return badRequestParameters();
+    if (from.numbers.last == 0) removeStaleTemporaries(c.netmailPath);
+    const long number = nextMessageNumber(c.netmailPath, from.numbers);
     const std::string temporary = platform::joinPath(c.netmailPath, temporaryName(number));
     platform::BinaryFile file;
     if (!createTemporary(file, temporary)) {
         return {{}, "Could not open msg!", "Fatal error - ABORTING!"};
     }
     const platform::TempFileGuard inProgress(temporary);  // gone on any way out
-    showProgress(number);
+    if (progress) progress(number);
     fido::RequestMessage message;
-    message.fromName = c.sysopName;
+    message.fromName = platform::trimmed(c.sysopName);
     message.toName = target.sysop;
     message.subject = subject;
-    message.ownAddress = c.ownAddress;
-    message.targetAddress = targetAddress;
+    message.own = from.address;
+    message.target = target.address;
     message.attributes = attributes;
     message.written = now;
-    message.msgidSerial = nextMsgidSerial();
+    message.msgidSerial = nextMsgidSerial(from.numbers);
     message.thanksText = std::move(text);
     const std::vector<uint8_t> bytes = fido::encodeRequestMessage(message);
     bool written = file.write(bytes.data(), bytes.size());
     written = file.close() && written;
     std::string path;
-    if (!written || (path = publish(temporary, number)).empty()) {
+    if (!written || (path = publish(from, temporary, number, progress)).empty()) {
         platform::removeFile(temporary);
         return {{}, "Could not write msg!", "The message was not written!"};
     }
-    touchRescanSemaphore();
-    markRescanPending();
-    return {{path}, {}, {}};
+    WriteResult result{{path}, {}, {}, true};
+    if (std::string semaphore = touchRescanSemaphore(c); !semaphore.empty()) {
+        result.files.push_back(std::move(semaphore));
+    }
+    return result;
 }
 
-bool shown(const WriteResult& result) {
-    if (!result.written()) ui::errorBox(result.failure, result.remedy);
-    return result.written();
+std::string thanksFor(const Sender& from, const RequestTarget& target) {
+    if (!from.config.thanksEnabled) return {};
+    return thanksText(from.thanksTemplate,
+                      thanksValuesFor(target, platform::trimmed(from.config.sysopName), from.address));
 }
 
 }  // namespace
 
-WriteResult storeRequestMessage(const std::string& subject, const RequestTarget& target) {
-    return storeMessage(subject, target, settings::config().statusFlags,
-                        thanksText(thanksValuesFor(target)));
+WriteResult storeRequestMessage(const Sender& from, const std::string& subject,
+                                const RequestTarget& target, const MessageProgress& progress) {
+    return storeMessage(from, subject, target, from.flags, thanksFor(from, target), progress);
 }
 
-bool writeRequestMessage(const std::string& subject, const RequestTarget& target) {
-    return shown(storeRequestMessage(subject, target));
-}
-
-WriteResult storeThanksMessage(const RequestTarget& target) {
-    const settings::Config& c = settings::config();
-    std::string text = thanksText(thanksValuesFor(target));
-    if (text.empty() || c.netmailPath.empty()) return {};
+WriteResult storeThanksMessage(const Sender& from, const RequestTarget& target) {
+    std::string text = thanksFor(from, target);
+    if (text.empty() || from.config.netmailPath.empty()) return {};
     // An ordinary netmail: with the file-request bit a tosser would take it
     // for a second request.
-    return storeMessage(kThanksSubject, target, c.statusFlags & ~fido::kFlagFileRequest,
-                        std::move(text));
+    return storeMessage(from, kThanksSubject, target, from.flags & ~fido::kFlagFileRequest,
+                        std::move(text), {});
 }
-
-bool writeThanksMessage(const RequestTarget& target) { return shown(storeThanksMessage(target)); }
 
 }  // namespace netmail

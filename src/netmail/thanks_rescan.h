@@ -3,10 +3,13 @@
 // (Frontdoor through the semaphore file, Binkley through a command).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "netmail/request_writer.h"
+#include "fido/file_request.h"
+#include "platform/process.h"
+#include "settings/config.h"
 
 namespace netmail {
 
@@ -23,8 +26,9 @@ struct ThanksValues {
 // "Ann Lee Sample": first name "Ann", last name "Lee Sample"; a one-word
 // name has an empty last name.
 void splitName(std::string_view name, std::string& first, std::string& last);
-// For a request to `target`, from the operator of the settings.
-ThanksValues thanksValuesFor(const RequestTarget& target);
+// For a request to `target`, from `sysopName` at `own`.
+ThanksValues thanksValuesFor(const fido::RequestTarget& target, std::string_view sysopName,
+                             const fido::NodeAddress& own);
 
 // Replaces the macros (%TOfirstNAME%, %TOlastNAME%, %FROMfirstNAME%,
 // %FROMlastNAME%, %TONODE%, %FROMNODE%, letters in any case) in that order;
@@ -34,23 +38,34 @@ std::string expandThanksLine(std::string_view line, const ThanksValues& values);
 // The settings path with its ".SYS" (any case) turned into ".MSG"; a path
 // without it gets ".MSG" appended, so the template is never the settings file.
 std::string thanksTemplatePath(std::string_view settingsPath);
-// The expanded template, each line ended by CR LF; empty when thanks are
-// switched off or there is no template.
-std::string thanksText(const ThanksValues& values);
+// The expanded template at `templatePath` (its name in any case), each line
+// ended by CR LF; empty when there is no template.
+std::string thanksText(const std::string& templatePath, const ThanksValues& values);
 
 // Creates fdrescan.now in the system directory when the mailer type is
 // exactly "Frontdoor", rescan is on and a system path is set; failures are
-// silent.
-void touchRescanSemaphore();
+// silent. The path made, or empty.
+std::string touchRescanSemaphore(const settings::Config& config);
 
-// Set after each message written; cleared when the rescan command has run.
-bool rescanPending();
-void markRescanPending();
-void resetRescanPending();
+// Whether a rescan command runs after a request: rescan on, the mailer not
+// "Frontdoor" and a command set.
+bool rescanCommandSet(const settings::Config& config);
 
-// The Binkley rescan: runs the rescan command through the interpreter on the
-// plain terminal, when rescan is on, the mailer is not "Frontdoor" and a
-// command is set. A command that cannot be started is reported there.
-void runRescanCommand();
+// How the rescan command ended; nothing ran when none is set.
+struct RescanResult {
+    bool ran = false;
+    platform::RunResult run;
+    // Started, but it said it failed: the mailer may not have seen the request.
+    bool failed() const { return ran && run.status == platform::RunStatus::Ok && run.exitCode != 0; }
+};
+
+// Runs the rescan command through `run` (the screens on the plain terminal,
+// the command line directly) when rescanCommandSet.
+RescanResult runRescanCommand(const settings::Config& config,
+                              const std::function<platform::RunResult(const std::string&)>& run);
+
+// The two lines of the error box of a failed rescan command.
+std::string rescanFailure(const RescanResult& result);
+std::string rescanRemedy(const settings::Config& config);
 
 }  // namespace netmail

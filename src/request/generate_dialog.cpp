@@ -1,34 +1,31 @@
 #include "request/generate_dialog.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/menu_tags.h"
 #include "fido/subjects.h"
 #include "netmail/outbound.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "request/request_buffer.h"
-#include "settings/config.h"
+#include "request/target_entry.h"
 #include "ui/boxes.h"
+#include "ui/child_run.h"
 #include "ui/form.h"
-#include "ui/menu.h"
 #include "ui/palette.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 
 namespace request {
 
 namespace {
 
-using app::MenuTag;
-
 constexpr int kReviewRows = 20;
 constexpr int kReviewWidth = 12;
+constexpr std::size_t kPasswordShown = 21;
 constexpr int kProgressRow = 8;
-
-bool declined = false;
 
 std::string format(const char* pattern, int64_t value) {
     char text[32];
@@ -41,22 +38,25 @@ void printValue(std::string_view text) {
     ui::printAt(ui::cursorRowIn(), ui::cursorColIn(), ui::kAttrValue, text);
 }
 
-// Request > Send msg with nothing held: one subject typed by hand.
-DialogOutcome askFilesText() {
-    RequestBuffer& b = requestBuffer();
-    platform::beep();
-    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
-    ui::print(" Files to request:");
-    ui::editField({.row = 0, .col = 19, .value = &b.filesText, .width = 42, .upperCase = true});
-    platform::trim(b.filesText);
-    ui::closeWindow(window);
-    if (b.filesText.empty()) return DialogOutcome::Neither;
-    return generateRequestDialog();
+void showError(const netmail::WriteResult& result) { ui::errorBox(result.failure, result.remedy); }
+
+// "Writing message: 2.msg" on the dialog's progress row.
+void showMessageProgress(long number) {
+    ui::gotoRC(kProgressRow, 1);
+    ui::clearToEol();
+    ui::printAt(kProgressRow, 1, ui::kAttrNormal, " Writing message: ");
+    ui::printAt(kProgressRow, ui::cursorColIn(), ui::kAttrProgressName,
+                std::to_string(number) + ".msg");
 }
 
-void showCounts() {
-    const RequestBuffer& b = requestBuffer();
-    const int baud = settings::config().baudRate;
+void showBusyWait(const std::string& address) {
+    ui::gotoRC(kProgressRow, 1);
+    ui::clearToEol();
+    ui::printAt(kProgressRow, 1, ui::kAttrNormal, " " + address + " is in use - waiting...");
+    ui::present();
+}
+
+void showCounts(const RequestBuffer& b, int baud) {
     ui::print("\n Files: ");
     printValue(b.count() > 0 ? format("%" PRId64, b.count()) : "Unable to count files!");
     ui::printAt(3, 0, ui::textAttr(),
@@ -69,8 +69,7 @@ void showCounts() {
     }
 }
 
-void showTarget(int col) {
-    const RequestBuffer& b = requestBuffer();
+void showTarget(const RequestBuffer& b, int col) {
     for (int row : {5, 6}) {
         ui::gotoRC(row, col);
         ui::clearToEol();
@@ -79,139 +78,187 @@ void showTarget(int col) {
     ui::printAt(6, col, ui::kAttrValue, b.targetSysop);
 }
 
-// The names in edit fields, 20 to a column; a name emptied here is dropped.
-void reviewNames() {
-    RequestBuffer& b = requestBuffer();
+// How wide the password beside each name is shown; 0 when none has one.
+int passwordColumns(const RequestBuffer& b) {
+    std::size_t widest = 0;
+    for (const fido::RequestedName& entry : b.entries) {
+        if (!entry.password.empty()) widest = std::max(widest, entry.password.size() + 2);
+    }
+    return static_cast<int>(std::min(widest, kPasswordShown + 2));
+}
+
+// The names in edit fields, 20 to a column, each with the password it was
+// picked with beside it; a name emptied here is dropped.
+void reviewNames(RequestBuffer& b) {
     if (b.count() == 0) return;
-    const int right = b.count() > kReviewRows ? 27 : 13;
+    const int column = kReviewWidth + passwordColumns(b) + 1;
+    const int right = b.count() > kReviewRows ? 2 * column + 1 : column;
     const ui::WindowId window = ui::openWindow(0, 0, kReviewRows + 1, right, ui::kDialogFrame);
     std::vector<ui::Field> fields;
     for (int i = 0; i < b.count(); ++i) {
         const int row = i % kReviewRows;
-        const int col = (i / kReviewRows) * (kReviewWidth + 1);
+        const int col = (i / kReviewRows) * column;
+        fido::RequestedName& entry = b.entries[static_cast<std::size_t>(i)];
+        if (!entry.password.empty()) {
+            ui::printAt(row, col + kReviewWidth, ui::textAttr(),
+                        " !" + entry.password.substr(0, kPasswordShown));
+        }
         fields.push_back(ui::Field{.row = row,
                                    .col = col,
-                                   .value = &b.entries[i],
+                                   .value = &entry.name,
                                    .width = kReviewWidth,
                                    .upperCase = true});
     }
     ui::runForm(fields);
     ui::closeWindow(window);
-    for (std::string& name : b.entries) platform::trim(name);
-    std::erase_if(b.entries, [](const std::string& name) { return name.empty(); });
+    for (fido::RequestedName& entry : b.entries) entry.name = fido::requestableName(entry.name);
+    std::erase_if(b.entries, [](const fido::RequestedName& entry) { return entry.name.empty(); });
 }
 
-// Takes what the written messages carry out of the buffer, so that a retry
-// asks only for the rest.
-void dropWritten(const std::vector<fido::Subject>& subjects, std::size_t written) {
-    RequestBuffer& b = requestBuffer();
-    if (written == 0) return;
-    b.filesText.clear();
-    std::size_t names = 0;
-    for (std::size_t i = 0; i < written; ++i) names += subjects[i].nameCount;
-    b.entries.erase(b.entries.begin(), b.entries.begin() + static_cast<std::ptrdiff_t>(names));
+// The interpreter runs the rescan command on the plain terminal; a command
+// that says it failed is told.
+void rescan(const settings::Config& config) {
+    const netmail::RescanResult result =
+        netmail::runRescanCommand(config, [](const std::string& command) {
+            return ui::runChild({.start = [&command] { return platform::runCommand(command); }});
+        });
+    if (result.failed()) {
+        ui::errorBox(netmail::rescanFailure(result), netmail::rescanRemedy(config));
+    }
 }
 
 // Writes one message per subject. False at the first one that could not be
 // written: the buffer then keeps what was not written, and the mailer is
 // still told of the messages that were.
-bool writeSubjects() {
-    RequestBuffer& b = requestBuffer();
-    platform::trim(b.filesText);
-    const netmail::RequestTarget target{b.targetAddress, b.targetSysop};
-    const std::vector<fido::Subject> subjects =
-        fido::packSubjects(b.filesText, b.entries, b.requestPassword);
+bool writeSubjects(RequestRoad& road, const netmail::Sender& from,
+                   const fido::RequestTarget& target) {
+    RequestBuffer& b = road.buffer;
+    const std::vector<fido::Subject> subjects = fido::packSubjects(b.names());
     std::size_t written = 0;
-    while (written < subjects.size() &&
-           netmail::writeRequestMessage(subjects[written].text, target)) {
-        ++written;
+    std::size_t namesWritten = 0;
+    for (; written < subjects.size(); ++written) {
+        const netmail::WriteResult result = netmail::storeRequestMessage(
+            from, subjects[written].text, target, showMessageProgress);
+        if (!result.written()) {
+            showError(result);
+            break;
+        }
+        namesWritten += subjects[written].nameCount;
     }
-    dropWritten(subjects, written);
+    b.dropSent(namesWritten);
     if (written == subjects.size()) return true;
     if (written > 0) {
         ui::messageBox(std::to_string(written) + " of " + std::to_string(subjects.size()) +
                            " request messages were written.",
                        "The other files stay in the buffer.");
-        if (netmail::rescanPending()) netmail::runRescanCommand();
+        rescan(road.settings.config);
     }
     return false;
 }
 
 // binkd reads no stored messages: the whole request goes into its outbound
 // in one step, or nothing does and the buffer stays as it is.
-bool putIntoOutbound() {
-    RequestBuffer& b = requestBuffer();
-    platform::trim(b.filesText);
-    const netmail::RequestTarget target{b.targetAddress, b.targetSysop};
-    if (!netmail::putRequestIntoOutbound(
-            netmail::requestLines(b.filesText, b.entries, b.requestPassword), target)) {
+bool putIntoOutbound(RequestRoad& road, const netmail::Sender& from,
+                     const fido::RequestTarget& target) {
+    const std::string address = fido::formatAddress(target.address);
+    const netmail::WriteResult result = netmail::storeRequestInOutbound(
+        from, {target, road.buffer.names()}, road.busyWait, [&address] { showBusyWait(address); });
+    if (!result.written()) {
+        showError(result);
         return false;
     }
     // The request stands even when its thanks could not be written.
-    netmail::writeThanksMessage(target);
+    if (const netmail::WriteResult thanks = netmail::storeThanksMessage(from, target);
+        !thanks.written()) {
+        showError(thanks);
+    }
     return true;
 }
 
-DialogOutcome runDialog(MenuTag tag) {
-    RequestBuffer& b = requestBuffer();
-    const ui::WindowId window = ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
-    ui::setBottomText(b.listTitle, 2, ui::kAttrTitle);
-    ui::setTitle("[ Generate Request ]", ui::Align::Right, ui::kAttrTitle);
-    showCounts();
-    ui::gotoRC(5, 0);
-    ui::print(" From Address: \n");
-    ui::print(" Sysop's Name: ");
-    showTarget(16);
-    if (b.targetSysop.empty() || b.targetAddress.empty() || tag == MenuTag::EditBuffer ||
-        tag == MenuTag::EditMessage) {
-        targetEntryLoop(TargetFields{5, 15, 19, 6, 15, 32});
-        showTarget(15);
-    }
-    platform::trim(b.targetSysop);
-    if (b.targetSysop.empty()) {
-        ui::closeWindow(window);
-        return DialogOutcome::Neither;
-    }
+// The target as the form left it, parsed once for the writers.
+std::optional<fido::RequestTarget> targetOf(const RequestBuffer& b) {
+    const std::optional<fido::NodeAddress> address =
+        fido::parseFullAddress(platform::trimmed(b.targetAddress));
+    if (!address) return std::nullopt;
+    return fido::RequestTarget{*address, platform::trimmed(b.targetSysop)};
+}
+
+// Asks, and sends on yes. The outcome, with the dialog's window still open.
+DialogOutcome confirmAndSend(RequestRoad& road) {
+    const settings::Config& config = road.settings.config;
+    RequestBuffer& b = road.buffer;
     ui::gotoRC(kProgressRow, 1);
-    if (ui::askYesNo("Edit / review files - [y,N] ", false)) reviewNames();
-    const bool outbound = settings::usesOutbound(settings::config());
+    if (ui::askYesNo("Edit / review files - [y,N] ", false)) reviewNames(b);
+    const bool outbound = settings::usesOutbound(config);
     const char* question =
         outbound ? "Put request into outbound - [Y,n] " : "Generate request msg - [Y,n] ";
-    if (!ui::questionBox(question, true, {.row = 16, .col = 23})) {
-        declined = true;
-        ui::closeWindow(window);
-        return DialogOutcome::Declined;
+    if (!ui::questionBox(question, true, {.row = 16, .col = 23})) return DialogOutcome::Declined;
+    const std::optional<netmail::Sender> from = netmail::senderOf(
+        config, netmail::thanksTemplatePath(road.settings.path), road.numbers);
+    const std::optional<fido::RequestTarget> target = targetOf(b);
+    if (!from || !target) {
+        showError(netmail::badRequestParameters());
+        return DialogOutcome::Neither;
     }
-    if (!(outbound ? putIntoOutbound() : writeSubjects())) {
-        ui::closeWindow(window);
+    if (!(outbound ? putIntoOutbound(road, *from, *target) : writeSubjects(road, *from, *target))) {
         return DialogOutcome::Neither;
     }
     ui::gotoRC(kProgressRow, 1);
     ui::clearToEol();
     const std::string report =
-        " Request for " + platform::trimmed(b.targetAddress) + " put into the outbound";
+        " Request for " + fido::formatAddress(target->address) + " put into the outbound";
     ui::print(outbound ? report : " Request(s) succesfully generated!");
-    if (netmail::rescanPending()) netmail::runRescanCommand();
-    clearRequestBuffer();
-    ui::closeWindow(window);
+    rescan(config);
+    clearRequestBuffer(b);
     return DialogOutcome::Generated;
+}
+
+DialogOutcome runDialog(RequestRoad& road, DialogEntry entry) {
+    RequestBuffer& b = road.buffer;
+    const ui::WindowId window = ui::openWindow(6, 14, 16, 64, ui::kDialogFrame);
+    ui::setBottomText(b.listTitle, 2, ui::kAttrTitle);
+    ui::setTitle("[ Generate Request ]", ui::Align::Right, ui::kAttrTitle);
+    showCounts(b, road.settings.config.baudRate);
+    ui::gotoRC(5, 0);
+    ui::print(" From Address: \n");
+    ui::print(" Sysop's Name: ");
+    showTarget(b, 16);
+    if (b.targetSysop.empty() || b.targetAddress.empty() || entry == DialogEntry::EditBuffer ||
+        entry == DialogEntry::EditMessage) {
+        targetEntryLoop(road, TargetFields{5, 15, 19, 6, 15, 32});
+        showTarget(b, 15);
+    }
+    platform::trim(b.targetSysop);
+    const DialogOutcome outcome =
+        b.targetSysop.empty() ? DialogOutcome::Neither : confirmAndSend(road);
+    ui::closeWindow(window);
+    return outcome;
+}
+
+// Request > Send msg with nothing held: the names typed by hand, for this
+// request only.
+DialogOutcome askFilesText(RequestRoad& road) {
+    platform::beep();
+    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
+    ui::print(" Files to request:");
+    std::string typed;
+    ui::editField({.row = 0, .col = 19, .value = &typed, .width = 42, .upperCase = true});
+    ui::closeWindow(window);
+    road.buffer.typed = fido::splitRequestWords(typed);
+    if (road.buffer.typed.empty()) return DialogOutcome::Neither;
+    const DialogOutcome outcome = runDialog(road, DialogEntry::SendMsg);
+    road.buffer.typed.clear();
+    return outcome;
 }
 
 }  // namespace
 
-DialogOutcome generateRequestDialog() {
-    declined = false;
-    const RequestBuffer& b = requestBuffer();
-    const MenuTag tag = app::menuTag(ui::currentTag());
-    if (b.count() == 0 && b.filesText.empty()) {
-        return tag == MenuTag::SendMsg ? askFilesText() : DialogOutcome::Neither;
+DialogOutcome generateRequestDialog(RequestRoad& road, DialogEntry entry) {
+    if (road.buffer.empty()) {
+        return entry == DialogEntry::SendMsg ? askFilesText(road) : DialogOutcome::Neither;
     }
-    return runDialog(tag);
+    return runDialog(road, entry);
 }
-
-bool requestDeclined() { return declined; }
-
-void resetRequestDeclined() { declined = false; }
 
 std::optional<int64_t> estimateTransferTime(int64_t totalBytes, int baudRate) {
     if (baudRate <= 0) return std::nullopt;

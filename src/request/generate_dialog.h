@@ -1,32 +1,35 @@
 // The generate-request dialog: shows what the request buffer holds and how
 // long it takes to fetch, makes sure the target is set, lets the operator
 // review the names, packs them into subjects and has one message written per
-// subject.
+// subject (or, for binkd, the request put into the outbound).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "request/request_road.h"
 
 namespace request {
 
+// How the dialog was entered; its caller knows.
+enum class DialogEntry {
+    SendMsg,      // Request > Send msg: with nothing held, the names are typed
+    EditBuffer,   // Edit > Buffer: the target is asked for again
+    EditMessage,  // a waiting request loaded by the editor: the same
+    Other,        // after Magic and the viewer
+};
+
 // What the netmail request editor needs to know afterwards.
 enum class DialogOutcome {
-    Generated,  // every message was written and the buffer cleared
+    Generated,  // every message was written and the buffer emptied
     Declined,   // the operator said no at "Generate request msg"
     Neither,    // nothing to send, no sysop, or a message could not be written
 };
 
-// Request > Send msg, Edit > Buffer, and the step after Magic, the viewer
-// and the editor's load. A failed message stops the run: the messages
-// already written stay, the buffer keeps names and target.
-DialogOutcome generateRequestDialog();
-
-// Set when the operator declined the last generation; the editor reads it.
-bool requestDeclined();
-void resetRequestDeclined();
+// A failed message stops the run: the messages already written stay, the
+// buffer keeps names and target.
+DialogOutcome generateRequestDialog(RequestRoad& road, DialogEntry entry);
 
 // Transfer seconds of totalBytes at baudRate, cut toward zero; none without
 // a baud rate.

@@ -1,5 +1,6 @@
 #include "request/request_editor.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -13,7 +14,6 @@
 #include "platform/text.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
-#include "settings/config.h"
 #include "ui/boxes.h"
 #include "ui/picklist.h"
 
@@ -23,20 +23,23 @@ namespace {
 
 constexpr int kListTop = 3;
 constexpr int kListLeft = 10;
-constexpr int kListBottom = 24;  // room for 20 lines; more scroll
+constexpr int kListBottom = 22;  // above the key help on rows 23 and 24; more scroll
 constexpr std::size_t kNameColumns = 7;
 constexpr std::size_t kSubjectShown = 20;
 // A request message is a few hundred bytes; its kludges stand at the start.
 constexpr std::size_t kReadLimit = 64 * 1024;
 
+constexpr fido::StatusFlags kFlagSent = 0x0008;
+
 struct WaitingMessage {
     std::string fileName;        // as spelled in the directory
     std::vector<uint8_t> bytes;  // as read when it was listed
     std::string line;            // as the list shows it
+    long number = 0;             // the number in its name
 };
 
-std::string messagePath(const std::string& fileName) {
-    return platform::joinPath(settings::config().netmailPath, fileName);
+std::string messagePath(const RequestRoad& road, const std::string& fileName) {
+    return platform::joinPath(road.settings.config.netmailPath, fileName);
 }
 
 // Regular files only: a FIFO named like a message never stops the editor.
@@ -54,79 +57,84 @@ std::string displayLine(const std::string& fileName, const fido::StoredMessage& 
     return name + "  RQ FROM: " + m.toName + " FILES: " + m.subject.substr(0, kSubjectShown) + " ";
 }
 
-std::vector<WaitingMessage> scanWaitingMessages() {
+bool isWaitingRequest(const fido::StoredMessage& message) {
+    return message.isFileRequest() && (message.attributes & kFlagSent) == 0;
+}
+
+std::vector<WaitingMessage> scanWaitingMessages(const RequestRoad& road) {
     std::vector<WaitingMessage> waiting;
-    const std::string& directory = settings::config().netmailPath;
+    const std::string& directory = road.settings.config.netmailPath;
     // An empty path would list wherever the program happens to stand.
     if (directory.empty()) return waiting;
     for (const platform::DirEntry& entry : platform::listDirectory(directory, "*.msg")) {
         if (entry.isDirectory) continue;
-        WaitingMessage w{entry.name, {}, {}};
-        if (!readMessageBytes(messagePath(entry.name), w.bytes)) continue;
+        WaitingMessage w{entry.name, {}, {}, platform::leadingNumber(entry.name)};
+        if (!readMessageBytes(messagePath(road, entry.name), w.bytes)) continue;
         const std::optional<fido::StoredMessage> message = fido::decodeStoredMessage(w.bytes);
-        if (!message || !message->isFileRequest()) continue;
+        if (!message || !isWaitingRequest(*message)) continue;
         w.line = displayLine(entry.name, *message);
         waiting.push_back(std::move(w));
     }
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const WaitingMessage& a, const WaitingMessage& b) { return a.number < b.number; });
     return waiting;
 }
 
 // The listed message itself, or none when it is gone or no longer the one
 // listed (sent by the mailer, its number taken by a new message).
-std::optional<fido::StoredMessage> listedMessage(const WaitingMessage& w) {
+std::optional<fido::StoredMessage> listedMessage(const RequestRoad& road,
+                                                const WaitingMessage& w) {
     std::vector<uint8_t> bytes;
-    if (!readMessageBytes(messagePath(w.fileName), bytes) || bytes != w.bytes) {
+    if (!readMessageBytes(messagePath(road, w.fileName), bytes) || bytes != w.bytes) {
         return std::nullopt;
     }
     return fido::decodeStoredMessage(bytes);
 }
 
 // Deletes the listed message and nothing else: whatever holds its name now
-// is another program's.
-void deleteListedMessage(const WaitingMessage& w) {
-    if (!listedMessage(w)) return;
-    if (!platform::removeFile(messagePath(w.fileName))) {
-        ui::errorBox("Could not delete " + platform::toUpperAscii(w.fileName) + "!",
-                     "Please delete it by hand");
+// is another program's. True when it was deleted.
+bool deleteListedMessage(const RequestRoad& road, const WaitingMessage& w) {
+    const std::string name = platform::toUpperAscii(w.fileName);
+    if (!listedMessage(road, w)) {
+        ui::errorBox(name + " was not deleted!", "It changed or went since it was listed");
+        return false;
     }
+    if (!platform::removeFile(messagePath(road, w.fileName))) {
+        ui::errorBox("Could not delete " + name + "!", "Please delete it by hand");
+        return false;
+    }
+    return true;
 }
 
-// The subject's words become names, a password word ("!" and the password)
-// a name of its own; a long word is kept whole, as cutting it would change
-// the request.
-void loadIntoBuffer(const fido::StoredMessage& m) {
-    RequestBuffer& b = requestBuffer();
-    b.entries.clear();
-    b.totalBytes = 0;
-    b.listTitle.clear();
+// The subject's words become names, each with the password word that
+// followed it; a long word is kept whole, as cutting it would change the
+// request.
+void loadIntoBuffer(RequestRoad& road, const fido::StoredMessage& m) {
+    RequestBuffer& b = road.buffer;
+    emptyRequestBuffer(b);
     b.targetSysop = m.toName;
-    const uint16_t ownZone = fido::parseNodeAddress(settings::config().ownAddress).zone;
+    const uint16_t ownZone = fido::parseNodeAddress(road.settings.config.ownAddress).zone;
     b.targetAddress = fido::formatAddress(fido::destinationAddress(m, ownZone));
-    b.filesText = platform::trimmed(m.subject);
-    while (!b.filesText.empty()) {
-        const std::size_t blank = b.filesText.find(' ');
-        appendRequestEntry(b.filesText.substr(0, blank), 0);
-        b.filesText.erase(0, blank);
-        platform::trim(b.filesText);
+    for (const fido::RequestedName& name : fido::splitRequestWords(m.subject)) {
+        appendRequestEntry(b, name, 0);
     }
 }
 
-void resendMessage(const WaitingMessage& w) {
-    const std::optional<fido::StoredMessage> message = listedMessage(w);
+void resendMessage(RequestRoad& road, const WaitingMessage& w) {
+    const std::optional<fido::StoredMessage> message = listedMessage(road, w);
     if (!message) {
         ui::errorBox(platform::toUpperAscii(w.fileName) + " is no longer there!",
                      "The mailer may have sent it meanwhile");
-        clearRequestBuffer();
+        clearRequestBuffer(road.buffer);
         return;
     }
-    loadIntoBuffer(*message);
-    switch (generateRequestDialog()) {
+    loadIntoBuffer(road, *message);
+    switch (generateRequestDialog(road, DialogEntry::EditMessage)) {
         case DialogOutcome::Generated:
-            deleteListedMessage(w);
+            deleteListedMessage(road, w);
             break;
         case DialogOutcome::Declined:
-            clearRequestBuffer();
-            resetRequestDeclined();
+            clearRequestBuffer(road.buffer);
             break;
         case DialogOutcome::Neither:
             break;  // the buffer keeps what the dialog left, for Edit > Buffer
@@ -135,17 +143,17 @@ void resendMessage(const WaitingMessage& w) {
 
 }  // namespace
 
-void editWaitingRequests() {
+void editWaitingRequests(RequestRoad& road) {
     std::vector<WaitingMessage> waiting;
     try {
-        waiting = scanWaitingMessages();
+        waiting = scanWaitingMessages(road);
     } catch (const std::bad_alloc&) {
         ui::errorBox("Not enough memory to edit filerequests", "Delete or send some");
         return;
     }
     if (waiting.empty()) {
         ui::errorBox("No filerequest messages found", "");
-        clearRequestBuffer();
+        clearRequestBuffer(road.buffer);
         return;
     }
     ui::PickList list;
@@ -158,14 +166,18 @@ void editWaitingRequests() {
     const ui::PickResult picked = ui::runPickList(list);
     switch (picked.end) {
         case ui::PickEnd::Escaped:
-            clearRequestBuffer();
+            clearRequestBuffer(road.buffer);
             break;
         case ui::PickEnd::Deleted:
-            deleteListedMessage(waiting[picked.index]);
-            clearRequestBuffer();
+            // Only a message that went is followed by the cleared buffer's notice.
+            if (deleteListedMessage(road, waiting[picked.index])) {
+                clearRequestBuffer(road.buffer);
+            } else {
+                emptyRequestBuffer(road.buffer);
+            }
             break;
         case ui::PickEnd::Chosen:
-            resendMessage(waiting[picked.index]);
+            resendMessage(road, waiting[picked.index]);
             break;
     }
 }

@@ -3,13 +3,17 @@
 // the request buffer, change it and send it anew.
 #pragma once
 
+#include "request/request_road.h"
+
 namespace request {
 
-// Lists the waiting request messages (any writer's, as long as they carry
-// the FileRequest bit). Del deletes the highlighted one; Enter loads it into
-// the request buffer and runs the generate-request dialog, and the old
-// message goes once every new one is written. Ends with the buffer cleared,
-// except when the dialog ended without generating and without being declined.
-void editWaitingRequests();
+// Lists the waiting request messages in the order of their numbers (any
+// writer's, as long as they carry the FileRequest bit and not the Sent bit:
+// a sent one no longer waits). Del deletes the highlighted one; Enter loads
+// it into the request buffer, each name with the password that followed it
+// in the subject, and runs the generate-request dialog, and the old message
+// goes once every new one is written. Ends with the buffer emptied, except
+// when the dialog ended without generating and without being declined.
+void editWaitingRequests(RequestRoad& road);
 
 }  // namespace request

@@ -7,16 +7,11 @@ namespace settings {
 const char* const kBuiltInSysopName = "Point Operator";
 const char* const kBuiltInAddress = "2:240/5.3";
 
-namespace {
-Config theConfig;
-}
-
-Config& config() { return theConfig; }
-
-void resetConfig() {
-    theConfig = Config{};
-    theConfig.sysopName = kBuiltInSysopName;
-    theConfig.ownAddress = kBuiltInAddress;
+Config defaultConfig() {
+    Config config;
+    config.sysopName = kBuiltInSysopName;
+    config.ownAddress = kBuiltInAddress;
+    return config;
 }
 
 bool usesOutbound(const Config& config) {

@@ -59,11 +59,8 @@ struct Config {
     std::string outboundPath;  // binkd's outbound of the own zone
 };
 
-// The process-wide settings.
-Config& config();
-// Back to the defaults before reading (the built-in name and address
-// included): for start-up and for tests.
-void resetConfig();
+// The defaults before reading, the built-in name and address included.
+Config defaultConfig();
 
 // The mailer type that reads its outbound, not stored messages: "binkd" in
 // any case.

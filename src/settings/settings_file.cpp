@@ -103,9 +103,6 @@ void readText(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t
 
 }  // namespace
 
-void setSettingsPath(std::string path) { thePath = std::move(path); }
-const std::string& settingsPath() { return thePath; }
-
 std::string deriveSettingsPath(std::optional<std::string> varoSysEnv, std::string exePath) {
     if (varoSysEnv && !varoSysEnv->empty()) return *varoSysEnv;
     const std::size_t n = exePath.size();
@@ -207,58 +204,66 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
     readText(bytes, kOutboundPathOffset, kOutboundPathCap, config.outboundPath);
 }
 
-SettingsRead readSettings() {
-    platform::BinaryFile file;
-    if (!file.open(settingsPath(), platform::OpenMode::Read)) return SettingsRead::Missing;
-    if (file.length() < static_cast<int64_t>(kMinSettingsSize)) return SettingsRead::TooShort;
-    // The index after the settings is the user list's business.
-    std::vector<uint8_t> bytes(kSettingsSize);
-    bytes.resize(file.read(bytes.data(), bytes.size()));
-    file.close();
-    decodeSettings(bytes, config());
-    return platform::mayReplaceFile(settingsPath()) ? SettingsRead::Read : SettingsRead::ReadOnly;
-}
+namespace {
 
-std::vector<uint8_t> readIndexRegion() {
+// The bytes of the file from offset 1500 on; empty when there are none.
+std::vector<uint8_t> indexRegionOf(const std::string& path) {
     platform::BinaryFile file;
-    if (!file.open(settingsPath(), platform::OpenMode::Read) ||
+    if (!file.open(path, platform::OpenMode::Read) ||
         !file.seek(static_cast<int64_t>(kSettingsSize))) {
         return {};
     }
     return file.readAll();
 }
 
-bool writeSettingsWith(const std::vector<uint8_t>& indexRegion) {
-    Config& settings = config();
-    for (FilelistSlot& slot : settings.filelists) platform::trim(slot.path);
-    std::vector<uint8_t> bytes = encodeSettings(settings);
-    bytes.insert(bytes.end(), indexRegion.begin(), indexRegion.end());
-    return platform::replaceFile(settingsPath(), bytes);
+}  // namespace
+
+SettingsRead readSettings(Settings& settings) {
+    platform::BinaryFile file;
+    if (!file.open(settings.path, platform::OpenMode::Read)) return SettingsRead::Missing;
+    if (file.length() < static_cast<int64_t>(kMinSettingsSize)) return SettingsRead::TooShort;
+    std::vector<uint8_t> bytes = file.readAll();
+    file.close();
+    const std::size_t settingsBytes = std::min(bytes.size(), kSettingsSize);
+    settings.indexRegion.assign(bytes.begin() + static_cast<std::ptrdiff_t>(settingsBytes),
+                                bytes.end());
+    bytes.resize(settingsBytes);
+    decodeSettings(bytes, settings.config);
+    return platform::mayReplaceFile(settings.path) ? SettingsRead::Read : SettingsRead::ReadOnly;
 }
 
-bool writeSettings() { return writeSettingsWith(readIndexRegion()); }
+bool writeSettingsWith(Settings& settings, std::vector<uint8_t> indexRegion) {
+    for (FilelistSlot& slot : settings.config.filelists) platform::trim(slot.path);
+    std::vector<uint8_t> bytes = encodeSettings(settings.config);
+    bytes.insert(bytes.end(), indexRegion.begin(), indexRegion.end());
+    if (!platform::replaceFile(settings.path, bytes)) return false;
+    settings.indexRegion = std::move(indexRegion);
+    return true;
+}
 
-bool saveStatusFlags() {
-    const Config& settings = config();
+bool writeSettings(Settings& settings) {
+    return writeSettingsWith(settings, indexRegionOf(settings.path));
+}
+
+bool saveStatusFlags(const Settings& settings) {
+    const Config& config = settings.config;
     std::vector<uint8_t> bytes;
     // A file that lost its settings part is not patched into a new one.
-    if (!platform::readFile(settingsPath(), bytes) || bytes.size() < kMinSettingsSize) return false;
+    if (!platform::readFile(settings.path, bytes) || bytes.size() < kMinSettingsSize) return false;
     // Encoded as a full write would, so the bytes written are the same; the
     // file is replaced as a whole, so the flags and the command go together.
-    const std::vector<uint8_t> image = encodeSettings(settings);
+    const std::vector<uint8_t> image = encodeSettings(config);
     auto patch = [&](std::size_t from, std::size_t to) {
         if (bytes.size() < to) bytes.resize(to, 0);
         std::copy(image.begin() + from, image.begin() + to, bytes.begin() + from);
     };
     patch(kStatusFlagsOffset, kThanksByteOffset + 1);
-    if (rescanCommandDue(settings)) {
+    if (rescanCommandDue(config)) {
         const auto lineEnd =
             std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
         patch(kRescanCommandOffset, static_cast<std::size_t>(lineEnd - image.begin()) + 1);
     }
-    return platform::replaceFile(settingsPath(), bytes);
+    return platform::replaceFile(settings.path, bytes);
 }
-
-void resetSettingsFile() { thePath.clear(); }
 
 }  // namespace settings

@@ -33,9 +33,16 @@ enum class SettingsRead {
     TooShort,  // fewer than kMinSettingsSize bytes
 };
 
-// The path of the settings file, set once at start-up.
-void setSettingsPath(std::string path);
-const std::string& settingsPath();
+// The settings of a run and the file they came from. The index region is
+// what the file held after its 1500 bytes of settings when it was read: the
+// user-list index, which the user list takes from here instead of opening the
+// file again.
+struct Settings {
+    Config config = defaultConfig();
+    std::string path;
+    std::vector<uint8_t> indexRegion;
+};
+
 // VARO_SYS when set and not empty; otherwise the program's path with a
 // trailing ".exe" (any case) replaced by ".SYS", or ".SYS" appended.
 std::string deriveSettingsPath(std::optional<std::string> varoSysEnv, std::string exePath);
@@ -53,22 +60,19 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config);
 // stored, and reads back as "/".
 std::size_t swapPathRoom(std::string_view mailerType);
 
-// Reads the file into config(). Missing and TooShort leave config() as it
-// was. The status texts and boxes are the callers' business.
-SettingsRead readSettings();
-// Rewrites the file from config() (beside it, then renamed over it), keeping
-// the user-list index that follows the settings. False when it could not be
-// written; the old file then stays as it was.
-bool writeSettings();
-// The same with another index region after the 1500 bytes of settings.
-bool writeSettingsWith(const std::vector<uint8_t>& indexRegion);
-// The bytes of the file from offset 1500 on; empty when there are none.
-std::vector<uint8_t> readIndexRegion();
+// Reads the file at settings.path into settings.config and its index region.
+// Missing and TooShort leave both as they were. The status texts and boxes
+// are the callers' business.
+SettingsRead readSettings(Settings& settings);
+// Rewrites the file from settings.config (beside it, then renamed over it),
+// keeping the user-list index that follows the settings in the file. False
+// when it could not be written; the old file then stays as it was.
+bool writeSettings(Settings& settings);
+// The same with another index region after the 1500 bytes of settings; the
+// region is kept in settings.indexRegion once written.
+bool writeSettingsWith(Settings& settings, std::vector<uint8_t> indexRegion);
 // Writes the message flags, the rescan and thanks switches and, when due,
 // the rescan command into the existing file, changing no other byte.
-bool saveStatusFlags();
-
-// No path: for the next test.
-void resetSettingsFile();
+bool saveStatusFlags(const Settings& settings);
 
 }  // namespace settings

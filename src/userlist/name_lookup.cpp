@@ -152,28 +152,27 @@ ui::WindowId openScanNotice() {
 
 enum class Scan { Found, NotFound, Escaped };
 
-Scan scanForAddress(const std::string& address, std::string& sysop) {
-    platform::BinaryFile& list = userlistFile();
-    const std::string wanted = platform::trimmed(address);
-    const std::string own = platform::trimmed(settings::config().ownAddress);
-    list.seek(0);
-    std::string piece;
-    while (list.readPiece(piece, kAddressPieceBytes)) {
-        if (ui::peekKey() == ui::key::kEsc) {
-            ui::flushKeys();
-            return Scan::Escaped;
-        }
-        ui::presentThrottled();
-        if (lineHasAddress(piece, wanted, own)) {
-            sysop = nameOfLine(piece);
-            return Scan::Found;
-        }
+Scan scanForAddress(platform::BinaryFile& list, std::string_view ownAddress,
+                    const std::string& address, std::string& sysop) {
+    bool escaped = false;
+    const std::optional<std::string> line =
+        firstLineOfAddress(list, address, ownAddress, [&escaped] {
+            escaped = ui::peekKey() == ui::key::kEsc;
+            ui::presentThrottled();
+            return escaped;
+        });
+    if (escaped) {
+        ui::flushKeys();
+        return Scan::Escaped;
     }
-    return Scan::NotFound;
+    if (!line) return Scan::NotFound;
+    sysop = nameOfLine(*line);
+    return Scan::Found;
 }
 
-// The pick list of the matches; the index chosen, or -1 after Esc.
-int pickMatch(const std::vector<std::string>& lines) {
+// The pick list of the matches, the bar on `start`; the index chosen, or -1
+// after Esc.
+int pickMatch(const std::vector<std::string>& lines, int start) {
     const int count = static_cast<int>(lines.size());
     const int visible = count <= kMaxVisibleMatches ? count : kScrollingRows;
     ui::PickList list;
@@ -183,11 +182,36 @@ int pickMatch(const std::vector<std::string>& lines) {
     list.bottom = 4 + visible;
     list.frame = ui::kDialogFrame;
     list.barAttr = ui::kAttrBar;
+    list.start = start;
     const ui::PickResult picked = ui::runPickList(list);
     return picked.end == ui::PickEnd::Chosen ? picked.index : -1;
 }
 
+// The first of the lines whose address is `address`; -1 when none is.
+int lineOfAddress(const std::vector<std::string>& lines, std::string_view address,
+                  std::string_view ownAddress) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lineHasAddress(lines[i], address, ownAddress)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace
+
+std::optional<std::string> firstLineOfAddress(platform::BinaryFile& list,
+                                              std::string_view address,
+                                              std::string_view ownAddress,
+                                              const std::function<bool()>& stop) {
+    const std::string wanted = platform::trimmed(address);
+    const std::string own = platform::trimmed(ownAddress);
+    list.seek(0);
+    std::string piece;
+    while (list.readPiece(piece, kAddressPieceBytes)) {
+        if (stop && stop()) return std::nullopt;
+        if (lineHasAddress(piece, wanted, own)) return platform::trimmed(piece);
+    }
+    return std::nullopt;
+}
 
 NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
                        std::string_view catchword) {
@@ -239,11 +263,13 @@ bool lineHasAddress(std::string_view line, std::string_view target, std::string_
            sameAddress(platform::trimmed(line.substr(kNameColumns)), target, ownAddress);
 }
 
-bool findSysopByName(std::string& sysop, std::string& address) {
+bool findSysopByName(UserList& users, std::string_view ownAddress, std::string& sysop,
+                     std::string& address, bool confirming) {
     // A blank name would match every line.
     platform::trim(sysop);
     if (sysop.empty()) return true;
-    const NameMatches found = matchNames(userlistFile(), userlistIndex(), sysop);
+    const std::string own = platform::trimmed(ownAddress);
+    const NameMatches found = matchNames(users.file, users.index, sysop);
     if (found.lines.empty()) {
         ui::errorBox("No such catchword found in list", "Try again or reindex FIDOUSER.LST");
         sysop.clear();
@@ -252,7 +278,8 @@ bool findSysopByName(std::string& sysop, std::string& address) {
     if (found.tooMany) {
         ui::errorBox("Found too many matching names!", "Be more specific - only 60 listed!");
     }
-    const int chosen = pickMatch(found.lines);
+    const int typed = confirming ? lineOfAddress(found.lines, address, own) : -1;
+    const int chosen = pickMatch(found.lines, std::max(typed, 0));
     if (chosen < 0) {
         sysop.clear();
         address.clear();
@@ -260,14 +287,16 @@ bool findSysopByName(std::string& sysop, std::string& address) {
     }
     const std::string& line = found.lines[static_cast<std::size_t>(chosen)];
     sysop = sysopOfLine(line);
-    address = addressOfLine(line, platform::trimmed(settings::config().ownAddress));
+    if (chosen == typed) return true;
+    address = addressOfLine(line, own);
     address.resize(std::min(address.size(), kTargetAddressCap));
     return true;
 }
 
-bool findSysopByAddress(const std::string& address, std::string& sysop) {
+bool findSysopByAddress(UserList& users, std::string_view ownAddress, const std::string& address,
+                        std::string& sysop) {
     const ui::WindowId notice = openScanNotice();
-    const Scan result = scanForAddress(address, sysop);
+    const Scan result = scanForAddress(users.file, ownAddress, address, sysop);
     ui::closeWindow(notice);
     if (result == Scan::NotFound) {
         ui::errorBox("Could not find a name in", "your current FIDOUSER.LST");

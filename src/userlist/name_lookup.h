@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,14 +50,25 @@ bool sameAddress(std::string_view listAddress, std::string_view target,
 // as its address.
 bool lineHasAddress(std::string_view line, std::string_view target, std::string_view ownAddress);
 
+// The first line of the list, trimmed, whose address is `address`; nothing
+// when none is. `stop` is asked before each line: true ends the search.
+std::optional<std::string> firstLineOfAddress(platform::BinaryFile& list,
+                                              std::string_view address,
+                                              std::string_view ownAddress,
+                                              const std::function<bool()>& stop = {});
+
 // The catchword in `sysop` is looked up and the operator picks a line; the
 // line's name and address become the target. True when the entry is settled
 // (no name to look up, a line chosen, or Esc, which empties both); false
 // when nothing matched (the name is emptied for the operator to type again).
-bool findSysopByName(std::string& sysop, std::string& address);
+// When the name came from the line of the typed `address` (`confirming`),
+// the bar starts on that line, and choosing it keeps the address as typed.
+bool findSysopByName(UserList& users, std::string_view ownAddress, std::string& sysop,
+                     std::string& address, bool confirming = false);
 // Scans the list for the target address; on success `sysop` holds the name
 // as the list writes it. False when not found (with a message) or after Esc
 // (without one; typed-ahead keys are dropped).
-bool findSysopByAddress(const std::string& address, std::string& sysop);
+bool findSysopByAddress(UserList& users, std::string_view ownAddress, const std::string& address,
+                        std::string& sysop);
 
 }  // namespace userlist

@@ -1,14 +1,13 @@
 #include "userlist/userlist_index.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/system_error.h"
 #include "platform/words.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "ui/boxes.h"
-#include "ui/screen.h"
-#include "ui/window.h"
 
 namespace userlist {
 
@@ -16,10 +15,6 @@ namespace {
 
 constexpr const char* kListName = "fidouser.lst";
 constexpr std::size_t kBlockBytes = 1 << 16;
-
-IndexTable theIndex{};
-platform::BinaryFile theList;
-bool theLookupDisabled = false;
 
 bool isUpperLetter(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -34,41 +29,40 @@ std::vector<IndexRecord> scanList(platform::BinaryFile& list) {
     for (;;) {
         const std::size_t got = list.read(block.data(), block.size());
         scanner.feed(block.data(), got);
-        ui::presentThrottled();
         if (got < block.size()) break;
     }
     return scanner.records();
 }
 
-// Reads the list for its runs and stores them with the list's stamp. False
-// when nothing could be stored; lookupDisabled is set when the list could
-// not be read.
-bool rebuildIndex(const std::string& path, uint16_t stamp) {
-    const ui::WindowId notice = ui::openWindow(8, 15, 10, 62,
-                                               ui::WindowFrame{.style = ui::FrameStyle::Double,
-                                                               .frameAttr = ui::kAttrIndexNotice,
-                                                               .textAttr = ui::kAttrIndexNotice,
-                                                               .shadow = true});
-    ui::printAt(0, 1, ui::kAttrIndexNotice, "Please wait, generating Index to Userlist");
-    ui::present();
+// Reads the list for its runs and stores them with the list's stamp. The
+// runs, or nothing when the list could not be read.
+std::optional<std::vector<IndexRecord>> rebuildIndex(const std::string& path, IndexBuild& build,
+                                                     const std::function<void(bool)>& rebuilding) {
+    if (rebuilding) rebuilding(true);
     platform::BinaryFile list;
     if (!list.open(path, platform::OpenMode::Read)) {
-        ui::errorBox("Could not open FIDOUSER.LST", "Wrong path specified?");
-        ui::closeWindow(notice);
-        theLookupDisabled = true;
-        return false;
+        if (rebuilding) rebuilding(false);
+        build.failures.emplace_back("Could not open FIDOUSER.LST", "Wrong path specified?");
+        return std::nullopt;
     }
-    const std::vector<IndexRecord> records = scanList(list);
+    std::vector<IndexRecord> records = scanList(list);
     list.close();
-    ui::closeWindow(notice);
+    if (rebuilding) rebuilding(false);
+    build.rebuilt = true;
+    return records;
+}
 
-    uint16_t& stored = settings::config().userlistStamp;
+// Stores the runs with the list's stamp; on failure the file keeps the old
+// index with the old stamp, and this run uses the new one from memory.
+void storeIndex(settings::Settings& settings, const std::vector<IndexRecord>& records,
+                uint16_t stamp, IndexBuild& build) {
+    uint16_t& stored = settings.config.userlistStamp;
     const uint16_t before = stored;
     stored = stamp;
-    if (settings::writeSettingsWith(encodeIndexRecords(records))) return true;
-    // The file still holds the old index with the old stamp.
+    if (settings::writeSettingsWith(settings, encodeIndexRecords(records))) return;
     stored = before;
-    return false;
+    build.failures.emplace_back("Could not save the user-list index!",
+                                platform::lastErrorText());
 }
 
 }  // namespace
@@ -124,46 +118,39 @@ uint16_t listStamp(const platform::DosStamp& stamp) {
     return static_cast<uint16_t>(stamp.date + stamp.time);
 }
 
-std::string userlistFilePath() {
-    const std::string& directory = settings::config().userlistPath;
+std::string userlistFilePath(const std::string& directory) {
     const std::string name = platform::findNameNoCase(directory, kListName);
     return name.empty() ? std::string() : platform::joinPath(directory, name);
 }
 
-void buildUserlistIndex() {
-    theList.close();
-    const std::string path = userlistFilePath();
+IndexBuild buildUserlistIndex(settings::Settings& settings, UserList& users,
+                              const std::function<void(bool)>& rebuilding) {
+    IndexBuild build;
+    users.file.close();
+    users.index = IndexTable{};
+    users.disabled = true;
+    const std::string path = userlistFilePath(settings.config.userlistPath);
     platform::DosStamp dosStamp;
     if (path.empty() || platform::isDirectory(path) || !platform::fileDosStamp(path, dosStamp)) {
-        ui::errorBox("Wrong path to FIDOUSER.LST specified!", "Automatic name lookup disabled!");
-        theLookupDisabled = true;
-        return;
+        build.failures.emplace_back("Wrong path to FIDOUSER.LST specified!",
+                                    "Automatic name lookup disabled!");
+        return build;
     }
-    theLookupDisabled = false;
     const uint16_t stamp = listStamp(dosStamp);
-    bool stored = true;
-    if (stamp != settings::config().userlistStamp) stored = rebuildIndex(path, stamp);
-    if (theLookupDisabled) return;
-    if (!theList.open(path, platform::OpenMode::Read)) {
-        theLookupDisabled = true;
-        return;
+    std::optional<std::vector<IndexRecord>> records;
+    if (stamp != settings.config.userlistStamp) {
+        records = rebuildIndex(path, build, rebuilding);
+        if (!records) return build;
+        storeIndex(settings, *records, stamp, build);
+    } else if (stamp != 0) {
+        // A stamp of 0 is the cleared one: without an index every search
+        // reads the whole list, which still finds every name.
+        records = decodeIndexRecords(settings.indexRegion);
     }
-    // Without a stored index of this list every search reads the whole
-    // list, which still finds every name. A stamp of 0 is the cleared one.
-    theIndex = IndexTable{};
-    if (stored && settings::config().userlistStamp != 0) {
-        theIndex = indexTable(decodeIndexRecords(settings::readIndexRegion()));
-    }
-}
-
-const IndexTable& userlistIndex() { return theIndex; }
-platform::BinaryFile& userlistFile() { return theList; }
-bool lookupDisabled() { return theLookupDisabled; }
-
-void resetUserlistIndex() {
-    theList.close();
-    theIndex = IndexTable{};
-    theLookupDisabled = false;
+    if (!users.file.open(path, platform::OpenMode::Read)) return build;
+    users.disabled = false;
+    if (records) users.index = indexTable(*records);
+    return build;
 }
 
 }  // namespace userlist

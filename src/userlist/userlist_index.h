@@ -8,11 +8,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/piece_splitter.h"
+#include "settings/settings_file.h"
 
 namespace userlist {
 
@@ -62,22 +64,36 @@ private:
 // The stamp of the list: its DOS date and time words added, modulo 65536.
 uint16_t listStamp(const platform::DosStamp& stamp);
 
-// The user list of the configured directory, "fidouser.lst" in any case of
-// its name; empty when there is none.
-std::string userlistFilePath();
+// The user list of a directory, "fidouser.lst" in any case of its name;
+// empty when there is none.
+std::string userlistFilePath(const std::string& directory);
+
+// The open user list of a run and the index that fits it.
+struct UserList {
+    IndexTable index{};
+    platform::BinaryFile file;
+    bool disabled = false;  // could not be opened: the target entry makes no lookups
+
+    // Whether the lookups can be made: a path is set and the list is open.
+    bool usable(const settings::Config& config) const {
+        return !config.userlistPath.empty() && !disabled;
+    }
+};
+
+// What the index build came to: the error boxes to show, in order (the
+// lookups may still work after a failed save: the index is then kept in
+// memory only).
+struct IndexBuild {
+    bool rebuilt = false;
+    std::vector<std::pair<std::string, std::string>> failures;
+};
 
 // Checks the stored index against the list, rebuilds it when the list's
-// stamp differs from the one in the settings, and loads it. Afterwards
-// either lookupDisabled() is set, or userlistFile() is open and
-// userlistIndex() holds the index. Shows its own messages.
-void buildUserlistIndex();
-
-const IndexTable& userlistIndex();
-platform::BinaryFile& userlistFile();
-// The user list could not be opened: the target entry makes no lookups.
-bool lookupDisabled();
-
-// Closed list, empty index, lookups allowed: for the next test.
-void resetUserlistIndex();
+// stamp differs from the one in the settings (saving it with the settings),
+// and loads it. Afterwards either users.disabled is set, or users.file is
+// open and users.index holds the index. `rebuilding` is told true before a
+// rebuild reads the list and false after, for a notice on the screen.
+IndexBuild buildUserlistIndex(settings::Settings& settings, UserList& users,
+                              const std::function<void(bool)>& rebuilding = {});
 
 }  // namespace userlist

@@ -1,4 +1,4 @@
-#include "settings/setup_editor.h"
+#include "setup/setup_editor.h"
 
 #include <array>
 #include <functional>
@@ -7,26 +7,42 @@
 #include <string_view>
 #include <vector>
 
-#include "app/menu_tags.h"
 #include "fido/node_address.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "settings/setup_forms.h"
-#include "settings/status_flags.h"
+#include "setup/setup_forms.h"
 #include "ui/boxes.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/picklist.h"
 #include "ui/screen.h"
 #include "ui/window.h"
-#include "userlist/userlist_index.h"
+#include "userlist/index_screen.h"
 
-namespace settings {
+namespace setup {
 
 namespace {
 
-using app::MenuTag;
+using namespace settings;
+
+// The tags of the editor's own menu and its swapping menu.
+enum class MenuTag : int {
+    SetupMailer = 100,
+    SetupNetmail = 101,
+    SetupSystem = 102,
+    SetupUserlist = 103,
+    SetupName = 104,
+    SetupAddress = 105,
+    SetupBaud = 107,
+    SetupLists = 108,
+    SetupPackers = 109,
+    SetupSwapping = 110,
+    SwapOn = 120,
+    UseEms = 121,
+    SwapPath = 122,
+};
+
 constexpr int kValueCol = 15;
 constexpr int kLabelBarWidth = 14;
 
@@ -63,13 +79,16 @@ constexpr ItemSpec kSwapItems[] = {
 };
 
 // One run of the editor.
-struct EditorState {
+struct Editor {
+    Settings& settings;
+    userlist::UserList& users;
     bool settingsChanged = false;
     std::string baudText;
-};
-EditorState theEditor;
 
-void setupItem();
+    Config& config() { return settings.config; }
+};
+
+void setupItem(Editor& editor, MenuTag tag);
 
 // Our own address must be whole: requests are addressed from it, and a
 // short one would make every request go to ourselves.
@@ -81,7 +100,7 @@ bool checkOwnAddress(std::string& text) {
 }
 
 template <std::size_t N>
-ui::Menu buildMenu(const ItemSpec (&specs)[N], const ui::WindowRect& rect) {
+ui::Menu buildMenu(Editor& editor, const ItemSpec (&specs)[N], const ui::WindowRect& rect) {
     ui::Menu menu;
     menu.top = rect.top;
     menu.left = rect.left;
@@ -91,14 +110,14 @@ ui::Menu buildMenu(const ItemSpec (&specs)[N], const ui::WindowRect& rect) {
                   .frameAttr = ui::kAttrFrame,
                   .textAttr = ui::kAttrSetupWindow,
                   .shadow = true};
-    menu.initialTag = app::tagNumber(specs[0].tag);
+    menu.initialTag = static_cast<int>(specs[0].tag);
     for (std::size_t i = 0; i < N; ++i) {
         ui::MenuItem item;
         item.row = specs[i].row;
         item.text = specs[i].label;
         item.hotKey = specs[i].hotKey;
-        item.tag = app::tagNumber(specs[i].tag);
-        item.action = setupItem;
+        item.tag = static_cast<int>(specs[i].tag);
+        item.action = [&editor, tag = specs[i].tag] { setupItem(editor, tag); };
         item.barWidth = kLabelBarWidth;
         menu.items.push_back(item);
     }
@@ -115,11 +134,11 @@ void showValue(int row, std::string_view text) {
     ui::printAt(row, kValueCol, ui::kAttrValue, text);
 }
 
-void rebuildBaudText() { theEditor.baudText = std::to_string(config().baudRate); }
+void rebuildBaudText(Editor& editor) { editor.baudText = std::to_string(editor.config().baudRate); }
 
-void showBaud() {
+void showBaud(const Editor& editor) {
     showValue(kRowBaud, std::string(6, ' '));
-    showValue(kRowBaud, theEditor.baudText);
+    showValue(kRowBaud, editor.baudText);
 }
 
 // Counting trims the paths and commands in place.
@@ -133,32 +152,31 @@ int countDefined(Slots& slots, Member member) {
     return count;
 }
 
-void showSummaries() {
-    const int lists = countDefined(config().filelists, &FilelistSlot::path);
+void showSummaries(Config& config) {
+    const int lists = countDefined(config.filelists, &FilelistSlot::path);
     showValue(kRowLists, lists == 0 ? "No filelists defined!       "
                                     : "Defined " + std::to_string(lists) + " filelists           ");
-    const int packers = countDefined(config().packers, &PackerSlot::command);
+    const int packers = countDefined(config.packers, &PackerSlot::command);
     showValue(kRowPackers, packers == 0 ? "No prgs defined!                      "
                                         : "Defined " + std::to_string(packers) +
                                               " prg(s) for uncompressing             ");
     showValue(kRowSwapping,
-              config().swapEnabled ? "Enabled                " : "Disabled               ");
+              config.swapEnabled ? "Enabled                " : "Disabled               ");
 }
 
-void drawSetupWindow() {
-    const Config& settings = config();
-    rebuildBaudText();
-    showSummaries();
+void drawSetupWindow(Editor& editor) {
+    const Config& settings = editor.config();
+    rebuildBaudText(editor);
+    showSummaries(editor.config());
     ui::setTitle("[ VARO Setup ]", ui::Align::Right, ui::kAttrTitle);
     const std::string* values[] = {&settings.mailerType, &settings.netmailPath,
                                    &settings.systemPath, &settings.userlistPath,
                                    &settings.sysopName,  &settings.ownAddress};
     for (int row = 1; row <= 6; ++row) showValue(row, *values[row - 1]);
-    showBaud();
+    showBaud(editor);
 }
 
-void drawSwapWindow() {
-    const Config& settings = config();
+void drawSwapWindow(const Config& settings) {
     ui::setTitle("[ Swapping ]", ui::Align::Right, ui::kAttrTitle);
     showValue(1, settings.swapEnabled ? "ON " : "OFF");
     showValue(2, settings.useEms ? "YES" : "NO ");
@@ -195,21 +213,20 @@ int currentMailer(const Config& settings) {
 
 // The mailer's own window: binkd's outbound of the own zone. The field is
 // as wide as the screen allows; a longer stored path is kept whole.
-void promptOutbound() {
+void promptOutbound(Config& config) {
     constexpr int kOutboundFieldWidth = 63;
     const ui::WindowId window = ui::openWindow(8, 1, 10, 77, ui::kDialogFrame);
     ui::setTitle("[ binkd ]", ui::Align::Right, ui::kAttrTitle);
     ui::printAt(0, 0, ui::kAttrNormal, " Outbound:");
     // A path keeps its case: Linux names are case-sensitive.
     ui::editField(
-        {.row = 0, .col = 11, .value = &config().outboundPath, .width = kOutboundFieldWidth});
-    platform::trim(config().outboundPath);
+        {.row = 0, .col = 11, .value = &config.outboundPath, .width = kOutboundFieldWidth});
+    platform::trim(config.outboundPath);
     ui::closeWindow(window);
     ui::showCursor(false);
 }
 
-void chooseMailer() {
-    Config& settings = config();
+void chooseMailer(Config& settings) {
     const std::vector<std::string> mailers = {"Frontdoor", "Binkley   ", "binkd"};
     const int chosen = pick(mailers, currentMailer(settings));
     if (chosen < 0) return;
@@ -222,35 +239,34 @@ void chooseMailer() {
     }
 }
 
-void chooseBaud() {
+void chooseBaud(Editor& editor) {
     const std::vector<std::string> rates = {"1200 ", "2400 ", "4800 ", "9600 ", "14400", "19200"};
     const int chosen = pick(rates, 3);
     if (chosen < 0) return;
-    config().baudRate = static_cast<int16_t>(platform::leadingNumber(rates[chosen]));
-    rebuildBaudText();
-    showBaud();
+    editor.config().baudRate = static_cast<int16_t>(platform::leadingNumber(rates[chosen]));
+    rebuildBaudText(editor);
+    showBaud(editor);
 }
 
-bool swapPathFits(std::string& text) {
+bool swapPathFits(const Config& config, std::string& text) {
     std::string path = platform::trimmed(text);
     if (path.empty()) path = "/";
-    const std::size_t room = swapPathRoom(config().mailerType);
+    const std::size_t room = swapPathRoom(config.mailerType);
     if (path.size() <= room) return true;
     ui::messageBox("Swap path too long for VARO.SYS!",
                    "This mailer leaves room for " + std::to_string(room) + " characters");
     return false;
 }
 
-void runSwappingMenu() {
-    ui::Menu menu = buildMenu(kSwapItems, {14, 11, 20, 67});
-    menu.onOpen = drawSwapWindow;
+void runSwappingMenu(Editor& editor) {
+    ui::Menu menu = buildMenu(editor, kSwapItems, {14, 11, 20, 67});
+    menu.onOpen = [&editor] { drawSwapWindow(editor.config()); };
     // Back in the setup window once the swapping menu has closed.
     ui::runMenu(menu);
-    showValue(kRowSwapping, config().swapEnabled ? "Enabled " : "Disabled");
+    showValue(kRowSwapping, editor.config().swapEnabled ? "Enabled " : "Disabled");
 }
 
-void swapItem(MenuTag tag) {
-    Config& settings = config();
+void swapItem(Config& settings, MenuTag tag) {
     if (tag == MenuTag::SwapOn) {
         settings.swapEnabled = settings.swapEnabled ? 0 : 1;
         showValue(1, settings.swapEnabled ? "ON " : "OFF");
@@ -262,21 +278,21 @@ void swapItem(MenuTag tag) {
         settings.useEms = settings.useEms ? 0 : 1;
         showValue(2, settings.useEms ? "YES" : "NO ");
     } else if (tag == MenuTag::SwapPath) {
-        editValue(3, settings.swapPath, kSwapPathCap, swapPathFits);
+        editValue(3, settings.swapPath, kSwapPathCap,
+                  [&settings](std::string& text) { return swapPathFits(settings, text); });
         if (settings.swapPath.empty()) settings.swapPath = "/";
         showValue(3, padded(settings.swapPath, kSwapPathCap));
     }
 }
 
-void setupItem() {
-    const MenuTag tag = app::menuTag(ui::currentTag());
-    Config& settings = config();
-    theEditor.settingsChanged = true;
-    rebuildBaudText();
+void setupItem(Editor& editor, MenuTag tag) {
+    Config& settings = editor.config();
+    editor.settingsChanged = true;
+    rebuildBaudText(editor);
     // Paths and commands keep their case; so does the name.
     switch (tag) {
         case MenuTag::SetupMailer:
-            chooseMailer();
+            chooseMailer(settings);
             break;
         case MenuTag::SetupNetmail:
             editValue(2, settings.netmailPath, kPathCap);
@@ -294,56 +310,56 @@ void setupItem() {
             editValue(6, settings.ownAddress, kAddressCap, checkOwnAddress);
             break;
         case MenuTag::SetupBaud:
-            chooseBaud();
+            chooseBaud(editor);
             break;
         case MenuTag::SetupLists:
-            editFilelists();
+            editFilelists(settings);
             break;
         case MenuTag::SetupPackers:
-            editPackers();
+            editPackers(settings);
             break;
         case MenuTag::SetupSwapping:
-            runSwappingMenu();
+            runSwappingMenu(editor);
             break;
         default:
-            swapItem(tag);
+            swapItem(settings, tag);
             break;
     }
     ui::showCursor(false);
-    if (tag == MenuTag::SetupMailer && usesOutbound(settings)) promptOutbound();
-    if (tag == MenuTag::SetupMailer && rescanCommandDue(settings)) promptRescanCommand();
-    if (tag < MenuTag::SwapOn) showSummaries();
+    if (tag == MenuTag::SetupMailer && usesOutbound(settings)) promptOutbound(settings);
+    if (tag == MenuTag::SetupMailer && rescanCommandDue(settings)) promptRescanCommand(settings);
+    if (tag < MenuTag::SwapOn) showSummaries(settings);
 }
 
-void saveSettings() {
-    if (!writeSettings()) {
+void saveSettings(Editor& editor) {
+    if (!writeSettings(editor.settings)) {
         ui::errorBox("Could not save VARO.SYS!", "Not enogh disk space?");
         return;
     }
     // The list or its directory may have changed: always indexed afresh.
-    if (!config().userlistPath.empty()) {
-        config().userlistStamp = 0;
-        userlist::buildUserlistIndex();
+    if (!editor.config().userlistPath.empty()) {
+        editor.config().userlistStamp = 0;
+        userlist::buildUserlistIndexOnScreen(editor.settings, editor.users);
     }
 }
 
 }  // namespace
 
-void runSetupEditor() {
+void runSetupEditor(settings::Settings& settings, userlist::UserList& users) {
     const ui::WindowId previous = ui::activeWindow();
-    theEditor = EditorState{};
-    rebuildBaudText();
+    Editor editor{settings, users};
+    rebuildBaudText(editor);
 
-    ui::Menu menu = buildMenu(kSetupItems, {4, 5, 17, 73});
-    menu.onOpen = drawSetupWindow;
+    ui::Menu menu = buildMenu(editor, kSetupItems, {4, 5, 17, 73});
+    menu.onOpen = [&editor] { drawSetupWindow(editor); };
     ui::runMenu(menu);
 
-    if (theEditor.settingsChanged) {
+    if (editor.settingsChanged) {
         const ui::QuestionBox box{.row = 8, .col = 27};
-        if (ui::questionBox("Save changes [Y,n] ", true, box)) saveSettings();
+        if (ui::questionBox("Save changes [Y,n] ", true, box)) saveSettings(editor);
     }
     ui::showCursor(false);
     if (ui::windowIsOpen(previous)) ui::activateWindow(previous);
 }
 
-}  // namespace settings
+}  // namespace setup

@@ -1,36 +1,22 @@
-#include "settings/status_flags.h"
+#include "app/status_items.h"
 
 #include <string_view>
 
-#include "platform/speaker.h"
-#include "platform/text.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
+#include "setup/setup_forms.h"
 #include "ui/boxes.h"
-#include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace settings {
+namespace app {
 
 namespace {
 
-using app::MenuTag;
-using app::tagNumber;
-
-struct StatusTexts {
-    std::string crash = "Crash    YES";
-    std::string direct = "Direct   NO ";
-    std::string hold = "Hold     NO ";
-    std::string rescan = "Rescan   YES";
-    std::string rqMsg = "Rq-Msg   YES";
-    std::string mouse = "Mouse    OFF";
-    std::string full = "Full     OFF";
-};
-StatusTexts theTexts;
+using settings::StatusFlags;
 
 std::string_view stateOf(const std::string& text) {
     return std::string_view(text).substr(text.size() - 3);
@@ -47,7 +33,9 @@ void flipOnOff(std::string& text) { setState(text, stateOf(text) == "OFF" ? "ON 
 
 uint8_t toggled(uint8_t value) { return value == 0 ? 1 : 0; }
 
-std::string* textOf(MenuTag tag) {
+template <typename Texts>
+auto* textOf(Texts& theTexts, MenuTag tag) {
+    using Text = decltype(&theTexts.crash);
     switch (tag) {
         case MenuTag::Crash:
             return &theTexts.crash;
@@ -64,12 +52,14 @@ std::string* textOf(MenuTag tag) {
         case MenuTag::MouseFull:
             return &theTexts.full;
         default:
-            return nullptr;
+            return Text{nullptr};
     }
 }
 
 // Shows the item's text as it now is.
-void showText(MenuTag tag) { ui::setItemText(tagNumber(tag), *textOf(tag)); }
+void showText(const StatusTexts& texts, MenuTag tag) {
+    ui::setItemText(tagNumber(tag), *textOf(texts, tag));
+}
 
 void setChoosable(MenuTag tag, bool choosable) {
     ui::setChoosable(tagNumber(tag), choosable);
@@ -78,23 +68,22 @@ void setChoosable(MenuTag tag, bool choosable) {
 
 // Crash or Hold: only while the other is clear; the other item can be chosen
 // again only while this one is off.
-void toggleExclusive(StatusFlags bit, StatusFlags excluding, MenuTag tag, MenuTag other) {
-    StatusFlags& flags = config().statusFlags;
+void toggleExclusive(StatusTexts& texts, StatusFlags& flags, StatusFlags bit, StatusFlags excluding,
+                     MenuTag tag, MenuTag other) {
     if (flags & excluding) return;
     flags ^= bit;
-    flipYesNo(*textOf(tag));
-    setChoosable(other, !saysYes(*textOf(tag)));
+    flipYesNo(*textOf(texts, tag));
+    setChoosable(other, !saysYes(*textOf(texts, tag)));
 }
 
 }  // namespace
 
-std::string statusText(MenuTag tag) {
-    const std::string* text = textOf(tag);
+std::string statusText(const StatusTexts& texts, MenuTag tag) {
+    const std::string* text = textOf(texts, tag);
     return text ? *text : std::string();
 }
 
-void syncStatusTexts() {
-    const Config& settings = config();
+void syncStatusTexts(StatusTexts& theTexts, const settings::Config& settings) {
     setYesNo(theTexts.crash, settings.statusFlags & fido::kFlagCrash);
     setYesNo(theTexts.direct, settings.statusFlags & fido::kFlagDirect);
     setYesNo(theTexts.hold, settings.statusFlags & fido::kFlagHold);
@@ -102,34 +91,34 @@ void syncStatusTexts() {
     setYesNo(theTexts.rqMsg, settings.thanksEnabled != 0);
     for (MenuTag tag :
          {MenuTag::Crash, MenuTag::Direct, MenuTag::Hold, MenuTag::Rescan, MenuTag::RqMsg}) {
-        showText(tag);
+        showText(theTexts, tag);
     }
 }
 
-void applyInitialItemStates() {
+void applyInitialItemStates(const StatusTexts& theTexts) {
     if (saysYes(theTexts.crash)) setChoosable(MenuTag::Hold, false);
     if (saysYes(theTexts.hold)) setChoosable(MenuTag::Crash, false);
     setChoosable(MenuTag::MouseFull, false);
 }
 
-void statusItem() {
-    const MenuTag tag = app::menuTag(ui::currentTag());
-    Config& settings = config();
+void statusItem(StatusTexts& theTexts, settings::Config& settings, MenuTag tag) {
     switch (tag) {
         case MenuTag::Crash:
-            toggleExclusive(fido::kFlagCrash, fido::kFlagHold, tag, MenuTag::Hold);
+            toggleExclusive(theTexts, settings.statusFlags, fido::kFlagCrash, fido::kFlagHold, tag,
+                            MenuTag::Hold);
             break;
         case MenuTag::Direct:
             settings.statusFlags ^= fido::kFlagDirect;
             flipYesNo(theTexts.direct);
             break;
         case MenuTag::Hold:
-            toggleExclusive(fido::kFlagHold, fido::kFlagCrash, tag, MenuTag::Crash);
+            toggleExclusive(theTexts, settings.statusFlags, fido::kFlagHold, fido::kFlagCrash, tag,
+                            MenuTag::Crash);
             break;
         case MenuTag::Rescan:
             settings.rescanEnabled = toggled(settings.rescanEnabled);
             flipYesNo(theTexts.rescan);
-            if (rescanCommandDue(settings)) promptRescanCommand();
+            if (settings::rescanCommandDue(settings)) setup::promptRescanCommand(settings);
             break;
         case MenuTag::RqMsg:
             settings.thanksEnabled = toggled(settings.thanksEnabled);
@@ -138,11 +127,10 @@ void statusItem() {
         default:
             return;
     }
-    showText(tag);
+    showText(theTexts, tag);
 }
 
-void mouseItem() {
-    const MenuTag tag = app::menuTag(ui::currentTag());
+void mouseItem(StatusTexts& theTexts, MenuTag tag) {
     if (tag == MenuTag::MouseOn) {
         flipOnOff(theTexts.mouse);
         const bool on = saysOn(theTexts.mouse);
@@ -163,11 +151,10 @@ void mouseItem() {
     } else {
         return;
     }
-    showText(tag);
+    showText(theTexts, tag);
 }
 
-void videoItem() {
-    const MenuTag tag = app::menuTag(ui::currentTag());
+void videoItem(MenuTag tag) {
     switch (tag) {
         case MenuTag::Lines25:
             ui::setScreenRows(25);
@@ -185,28 +172,12 @@ void videoItem() {
     ui::markRedraw(tagNumber(tag));
 }
 
-void saveFlagsItem() {
-    if (saveStatusFlags()) {
+void saveFlagsItem(const settings::Settings& settings) {
+    if (settings::saveStatusFlags(settings)) {
         ui::messageBox("Flags saved succesfully!", "");
     } else {
         ui::errorBox("Error occured saving flags!", "Check your VARO.SYS");
     }
 }
 
-void promptRescanCommand() {
-    platform::beep();
-    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
-    ui::printAt(0, 0, ui::kAttrNormal, " Enter Rescan_CMD:");
-    // A command keeps its case: Linux names are case-sensitive.
-    ui::editField({.row = 0,
-                   .col = 19,
-                   .value = &config().rescanCommand,
-                   .width = static_cast<int>(kRescanCommandCap)});
-    platform::trim(config().rescanCommand);
-    ui::closeWindow(window);
-    ui::showCursor(false);
-}
-
-void resetStatusTexts() { theTexts = StatusTexts{}; }
-
-}  // namespace settings
+}  // namespace app

@@ -1,9 +1,11 @@
-#include "settings/setup_forms.h"
+#include "setup/setup_forms.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/speaker.h"
+#include "platform/text.h"
 #include "settings/config.h"
 #include "ui/form.h"
 #include "ui/help_line.h"
@@ -11,7 +13,9 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace settings {
+namespace setup {
+
+using namespace settings;
 
 namespace {
 
@@ -34,11 +38,11 @@ void runFormWindow(const ui::WindowRect& rect, std::string_view title, std::stri
 
 }  // namespace
 
-void editFilelists() {
+void editFilelists(Config& config) {
     std::vector<std::string> labels;
     std::vector<ui::Field> fields;
     for (int n = 0; n < kFilelistSlots; ++n) {
-        FilelistSlot& slot = config().filelists[n];
+        FilelistSlot& slot = config.filelists[n];
         labels.push_back(" " + std::to_string(n) + ":");
         // A path keeps its case (Linux names are case-sensitive); an alias
         // is a name and goes upper case.
@@ -50,17 +54,31 @@ void editFilelists() {
                   std::move(fields));
 }
 
-void editPackers() {
+void editPackers(Config& config) {
     static const char* const kTypes[kPackerSlots] = {"ARC", "ZIP", "ZOO", "LZH", "PAK", "ARJ"};
     std::vector<std::string> labels;
     std::vector<ui::Field> fields;
     for (int n = 0; n < kPackerSlots; ++n) {
         labels.push_back(std::string(" ") + kTypes[n] + ":");
         fields.push_back(
-            {3 + n, 6, &config().packers[n].command, static_cast<int>(kPackerCap), false, {}});
+            {3 + n, 6, &config.packers[n].command, static_cast<int>(kPackerCap), false, {}});
     }
     runFormWindow({3, 11, 14, 67}, "[ VARO DE-ARC  Setup ]", "\n NAME & OPTIONS", labels,
                   std::move(fields));
 }
 
-}  // namespace settings
+void promptRescanCommand(Config& config) {
+    platform::beep();
+    const ui::WindowId window = ui::openWindow(8, 5, 10, 71, ui::kDialogFrame);
+    ui::printAt(0, 0, ui::kAttrNormal, " Enter Rescan_CMD:");
+    // A command keeps its case: Linux names are case-sensitive.
+    ui::editField({.row = 0,
+                   .col = 19,
+                   .value = &config.rescanCommand,
+                   .width = static_cast<int>(kRescanCommandCap)});
+    platform::trim(config.rescanCommand);
+    ui::closeWindow(window);
+    ui::showCursor(false);
+}
+
+}  // namespace setup
