@@ -2,6 +2,21 @@
 // in it. It is removed when the program ends, also after SIGTERM, SIGINT and
 // SIGHUP. The same exit path restores the terminal, removes the temporary
 // files in progress and ends a child program that is still running.
+//
+// The only process-wide mutable state of the program lives below the
+// features, each piece because a signal handler or a test seam must reach it
+// without being handed a reference:
+// - here: the run directory, its owner, the exit code and the child being
+//   waited for (the exit path of a signal removes and ends them);
+// - platform/temp_files: the registry of files in progress (the same path
+//   unlinks them, async-signal-safe);
+// - platform/faults: the fault seam (every write asks it, tests plan it);
+// - platform/clock: the fixed clock (tests pin the time of messages);
+// - platform/speaker: the beep count and the delays switch (tests);
+// - ui/screen, ui/window, ui/keys, ui/menu and ui/terminal: the one terminal
+//   and the kit's windows, keys and menu registry (the exit path restores the
+//   terminal; ui::resetKit gives tests a fresh one).
+// Everything a feature keeps for the run belongs to app::Run.
 #pragma once
 
 #include <functional>

@@ -30,8 +30,6 @@ constexpr std::size_t kMailerTypeRoom = kMailerBlockSize - 4;
 
 constexpr uint8_t kLineFeed = 0x0A;
 
-std::string thePath;
-
 // Writes the text, cut to its capacity, and a line feed; returns the offset
 // after it.
 // What of a text its field holds: a text cut to the field ends as the
