@@ -45,6 +45,10 @@ constexpr ui::WindowFrame kEntryFrame{.style = ui::FrameStyle::Single,
                                       .shadow = true};
 constexpr ui::FormColours kEntryColours{.field = ui::kAttrNormal, .active = ui::kAttrFieldActive};
 
+// What a key did to the window: the next page is drawn on a cleared one,
+// or on the window as the key left it; Esc ends the viewing.
+enum class Handled { ClearPage, KeepWindow, Leave };
+
 struct Viewer {
     Browsing& browsing;
     LineIndex index;
@@ -55,13 +59,11 @@ struct Viewer {
     int pageHeight = 0;
     int rowsDrawn = 0;
     int screenRow = 0;
-    bool keepScreen = false;  // the key just handled has prepared the window itself
     int64_t thumbStep = 1;
     int thumbRow = kThumbFirstRow;
     int searchLength = 0;
     bool foundPending = false;  // the next line drawn is the one a search found
     std::string password;  // the one names picked now are requested with
-    ui::Key lastKey = 0;
 };
 
 // The right border is not the window's inside: the bar lies above it.
@@ -115,27 +117,28 @@ void restartPage(Viewer& v, int64_t first) {
     v.screenRow = 0;
 }
 
-void lineUp(Viewer& v) {
-    v.keepScreen = true;
+Handled lineUp(Viewer& v) {
     v.topLine -= 1;
     v.currentLine = v.topLine;
     if (v.topLine < 0) {
         ui::messageBox("Top of file", "");
         restartPage(v, 0);
-        return;
+        return Handled::KeepWindow;
     }
     ui::scrollDown(1);
     v.rowsDrawn = v.pageHeight - 1;  // only the new first line is drawn
+    return Handled::KeepWindow;
 }
 
-void lineDown(Viewer& v) {
-    v.keepScreen = true;
-    if (v.currentLine >= v.index.lineCount - 1) return;  // the end: "End of file" follows
+Handled lineDown(Viewer& v) {
+    // At the end "End of file" follows.
+    if (v.currentLine >= v.index.lineCount - 1) return Handled::KeepWindow;
     v.topLine += 1;
     v.currentLine = v.topLine + v.pageHeight - 1;
     ui::scrollUp(1);
     v.rowsDrawn = v.pageHeight - 1;
     v.screenRow = v.pageHeight - 1;
+    return Handled::KeepWindow;
 }
 
 // Edits the kept search text in a window of its own; trimmed afterwards.
@@ -154,7 +157,7 @@ void enterSearchText(std::string& searchText) {
     ui::showCursor(false);
 }
 
-void search(Viewer& v) {
+Handled search(Viewer& v) {
     std::string& searchText = v.browsing.searchText;
     enterSearchText(searchText);
     ui::activateWindow(v.window);
@@ -178,7 +181,7 @@ void search(Viewer& v) {
     }
     ui::activateWindow(v.window);
     ui::clearWindow();
-    v.keepScreen = true;
+    return Handled::KeepWindow;
 }
 
 // One word of printable characters: a blank would end the password and make
@@ -193,7 +196,7 @@ bool checkPassword(std::string& text) {
     return false;
 }
 
-void enterPassword(Viewer& v) {
+Handled enterPassword(Viewer& v) {
     restartPage(v, v.topLine);
     v.password.clear();
     const ui::WindowId window = ui::openWindow(10, 8, 12, 42, kEntryFrame);
@@ -212,18 +215,19 @@ void enterPassword(Viewer& v) {
     ui::closeWindow(window);
     ui::showCursor(false);
     ui::activateWindow(v.window);
+    return Handled::ClearPage;
 }
 
-void select(Viewer& v, SelectionMode mode) {
+Handled select(Viewer& v, SelectionMode mode) {
     selectFromPage(v.browsing, mode, v.index, v.topLine, v.pageHeight, v.password);
     drawViewerKeyBar(static_cast<int>(v.password.size()));
     ui::activateWindow(v.window);
     ui::clearWindow();
-    v.keepScreen = true;
     restartPage(v, v.topLine);
+    return Handled::KeepWindow;
 }
 
-void handleKey(Viewer& v, ui::Key k) {
+Handled handleKey(Viewer& v, ui::Key k) {
     // Paging goes on after the page's last line, also after Up, which leaves
     // the next line to draw just below the new first line.
     v.currentLine = v.topLine + v.pageHeight;
@@ -241,30 +245,27 @@ void handleKey(Viewer& v, ui::Key k) {
             v.currentLine = std::max<int64_t>(0, v.topLine - v.pageHeight);
             break;
         case ui::key::kUp:
-            lineUp(v);
-            break;
+            return lineUp(v);
         case ui::key::kDown:
-            lineDown(v);
-            break;
+            return lineDown(v);
         case ui::key::kF1:
-            select(v, SelectionMode::Normal);
-            break;
+            return select(v, SelectionMode::Normal);
         case ui::key::kF4:
-            select(v, SelectionMode::Scan);
-            break;
+            return select(v, SelectionMode::Scan);
         case ui::key::kF5:
-            select(v, SelectionMode::FullScan);
-            break;
+            return select(v, SelectionMode::FullScan);
         case ui::key::kF2:
-            search(v);
-            break;
+            return search(v);
         case ui::key::kF3:
-            enterPassword(v);
-            break;
-        default:  // Esc, and every key that shows the next page
+            return enterPassword(v);
+        case ui::key::kEsc:
+            ui::clearWindow();
+            return Handled::Leave;
+        default:  // every key that shows the next page
             ui::clearWindow();
             break;
     }
+    return Handled::ClearPage;
 }
 
 // At the end of the list: the last full page is drawn again.
@@ -275,7 +276,6 @@ void endOfList(Viewer& v) {
     v.screenRow = 0;
     ui::messageBox("End of file", "");
     ui::activateWindow(v.window);
-    v.keepScreen = true;
 }
 
 // A resize has redrawn the screen already; it turns no page.
@@ -289,16 +289,12 @@ void showPages(Viewer& v) {
     for (;;) {
         if (v.rowsDrawn == 1) v.topLine = v.currentLine - 1;
         if (v.rowsDrawn == v.pageHeight) {
-            v.lastKey = readViewerKey();
+            const ui::Key key = readViewerKey();
             v.rowsDrawn = 0;
             v.screenRow = 0;
-            handleKey(v, v.lastKey);
-            if (v.lastKey == ui::key::kEsc) return;
-            if (v.keepScreen) {
-                v.keepScreen = false;
-            } else {
-                ui::clearWindow();
-            }
+            const Handled handled = handleKey(v, key);
+            if (handled == Handled::Leave) return;
+            if (handled == Handled::ClearPage) ui::clearWindow();
         }
         if (v.currentLine < v.index.lineCount - 1) {
             drawLine(v, v.currentLine);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/faults.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -47,7 +48,7 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool removeContents(int dirFd);
+bool removeContents(UniqueFd dirFd);
 
 // Removes one entry of an open directory; a directory goes with all it holds.
 bool removeEntry(int dirFd, const char* name) {
@@ -56,36 +57,32 @@ bool removeEntry(int dirFd, const char* name) {
     if (fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (!S_ISDIR(info.st_mode)) return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int child = openat(dirFd, name, flags);
-    if (child < 0 && errno == EACCES) {
+    UniqueFd child(openat(dirFd, name, flags));
+    if (!child.valid() && errno == EACCES) {
         // An unpacker may have made a directory we cannot read; it is ours.
         fchmodat(dirFd, name, 0700, 0);
-        child = openat(dirFd, name, flags);
+        child.reset(openat(dirFd, name, flags));
     }
-    if (child < 0) return false;
-    const bool emptied = removeContents(child);
+    if (!child.valid()) return false;
+    const bool emptied = removeContents(std::move(child));
     return emptied && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
 }
 
-// Empties the directory and closes dirFd.
-bool removeContents(int dirFd) {
+// Empties the directory of dirFd, which it takes over.
+bool removeContents(UniqueFd dirFd) {
     struct stat info {};
-    if (fstat(dirFd, &info) == 0 && (info.st_mode & 0700) != 0700) {
-        fchmod(dirFd, (info.st_mode & 07777) | 0700);
+    if (fstat(dirFd.get(), &info) == 0 && (info.st_mode & 0700) != 0700) {
+        fchmod(dirFd.get(), (info.st_mode & 07777) | 0700);
     }
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return false;
-    }
+    DirStream dir(std::move(dirFd));
+    if (!dir.isOpen()) return false;
     // Names first, removal after: deleting while reading may skip entries.
     std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
+    while (dirent* entry = dir.next()) {
         if (!isDotOrDotDot(entry->d_name)) names.emplace_back(entry->d_name);
     }
     bool ok = true;
-    for (const std::string& name : names) ok = removeEntry(dirfd(dir), name.c_str()) && ok;
-    closedir(dir);
+    for (const std::string& name : names) ok = removeEntry(dir.fd(), name.c_str()) && ok;
     return ok;
 }
 
@@ -103,23 +100,22 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 
 std::vector<DirEntry> listDirectory(const std::string& directory, std::string_view pattern) {
     std::vector<DirEntry> entries;
-    DIR* dir = opendir(openable(directory));
-    if (dir == nullptr) return entries;
-    while (dirent* entry = readdir(dir)) {
+    DirStream dir(opendir(openable(directory)));
+    if (!dir.isOpen()) return entries;
+    while (dirent* entry = dir.next()) {
         if (isDotOrDotDot(entry->d_name) || !wildcardMatch(pattern, entry->d_name)) continue;
         DirEntry item;
         item.name = entry->d_name;
         item.isHidden = item.name[0] == '.';
         struct stat info {};
         // The type a link points to counts; a dangling link is shown as a file.
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 ||
-            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(dir.fd(), entry->d_name, &info, 0) == 0 ||
+            fstatat(dir.fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             item.isDirectory = S_ISDIR(info.st_mode);
             item.size = static_cast<long long>(info.st_size);
         }
         entries.push_back(std::move(item));
     }
-    closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
@@ -147,10 +143,10 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string findNameNoCase(const std::string& directory, std::string_view name) {
-    DIR* dir = opendir(openable(directory));
-    if (dir == nullptr) return {};
+    DirStream dir(opendir(openable(directory)));
+    if (!dir.isOpen()) return {};
     std::string found;
-    while (dirent* entry = readdir(dir)) {
+    while (dirent* entry = dir.next()) {
         std::string_view candidate(entry->d_name);
         if (candidate == name) {
             found = candidate;
@@ -161,7 +157,6 @@ std::string findNameNoCase(const std::string& directory, std::string_view name) 
             found = candidate;
         }
     }
-    closedir(dir);
     return found;
 }
 
@@ -187,14 +182,14 @@ std::string currentDirectory() {
 
 bool removeTree(const std::string& path) {
     if (!faultAllows(FileOp::Remove)) return false;
-    int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) {
+    UniqueFd dirFd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dirFd.valid()) {
         if (errno == ENOENT) return true;
         // A link or a plain file is removed itself; what a link names stays.
         if (errno == ENOTDIR || errno == ELOOP) return unlink(path.c_str()) == 0;
         return false;
     }
-    return removeContents(dirFd) && rmdir(path.c_str()) == 0;
+    return removeContents(std::move(dirFd)) && rmdir(path.c_str()) == 0;
 }
 
 }  // namespace platform
