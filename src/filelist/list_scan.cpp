@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fido/line_terms.h"
+#include "filelist/list_choice.h"
 #include "platform/input_file.h"
 #include "platform/piece_reader.h"
 #include "platform/text.h"
@@ -125,6 +126,11 @@ bool scanOne(const ScanRow& row, std::string_view base, const std::string& viewe
     }
     if (isViewedList(row.path, viewed)) {
         ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "CURRENT LIST!");
+        return true;
+    }
+    // An archive's bytes are no list: searching them would say "Not found!".
+    if (packerIndexOf(row.path) >= 0) {
+        ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "PACKED, NOT SCANNED");
         return true;
     }
     std::string found;

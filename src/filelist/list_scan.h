@@ -16,8 +16,8 @@ enum class ScanMode {
 };
 
 // Shows, per configured list, its first line with the base name of `name`
-// (letter case counting), "Not found!", "LIST NOT FOUND", "CURRENT LIST!" or
-// "SKIPPED LIST" (Space), then asks "Request file [Y,n]". True on yes; Esc
+// (letter case counting), "Not found!", "LIST NOT FOUND", "CURRENT LIST!",
+// "PACKED, NOT SCANNED" (an archive) or "SKIPPED LIST" (Space), then asks "Request file [Y,n]". True on yes; Esc
 // during the scan ends it with false. `viewedList` is the list being viewed.
 bool scanOtherLists(ScanMode mode, std::string_view name, const settings::Config& config,
                     const std::string& viewedList);

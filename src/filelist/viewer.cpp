@@ -142,10 +142,11 @@ Handled lineDown(Viewer& v) {
 }
 
 // Edits the kept search text in a window of its own; trimmed afterwards.
-void enterSearchText(std::string& searchText) {
+// False after Esc, which leaves the text as it was.
+bool enterSearchText(std::string& searchText) {
     const ui::WindowId window = ui::openWindow(10, 8, 12, 60, kEntryFrame);
     ui::print(" Search string:");
-    ui::editField(ui::Field{.row = 0,
+    const ui::FormEnd end = ui::editField(ui::Field{.row = 0,
                             .col = 16,
                             .value = &searchText,
                             .width = kSearchWidth,
@@ -155,11 +156,18 @@ void enterSearchText(std::string& searchText) {
     platform::trim(searchText);
     ui::closeWindow(window);
     ui::showCursor(false);
+    return end == ui::FormEnd::Accepted;
 }
 
 Handled search(Viewer& v) {
     std::string& searchText = v.browsing.searchText;
-    enterSearchText(searchText);
+    if (!enterSearchText(searchText)) {
+        // Esc cancels: the page stays where it was.
+        ui::activateWindow(v.window);
+        restartPage(v, v.topLine);
+        ui::clearWindow();
+        return Handled::KeepWindow;
+    }
     ui::activateWindow(v.window);
     v.searchLength = static_cast<int>(searchText.size());
     if (v.searchLength == 0) {
