@@ -1,6 +1,7 @@
 #include "platform/rundir.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include "platform/directory.h"
 #include "platform/env.h"
 #include "platform/faults.h"
+#include "platform/process.h"
 #include "platform/temp_files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -31,7 +34,41 @@ volatile pid_t runningChild = 0;
 std::terminate_handler previousTerminate = nullptr;
 
 constexpr int kExitSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int kCrashSignals[] = {SIGQUIT, SIGABRT};
+// A broken pipe (a script's reader that went) ends the program as it always
+// did, with 141, but not before the run directory is gone.
+constexpr int kCrashSignals[] = {SIGQUIT, SIGABRT, SIGPIPE};
+
+// "varo.<pid>.XXXXXX": the process in the name tells a later run whether its
+// maker still works in it.
+constexpr std::string_view kRunPrefix = "varo.";
+constexpr std::size_t kRandomChars = 6;
+
+// The maker of a run directory of ours by its name; 0 for any other name.
+long runDirectoryOwner(std::string_view name) {
+    if (!name.starts_with(kRunPrefix)) return 0;
+    name.remove_prefix(kRunPrefix.size());
+    const std::size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string_view::npos || name.size() - dot - 1 != kRandomChars) return 0;
+    for (char c : name.substr(0, dot)) {
+        if (c < '0' || c > '9') return 0;
+    }
+    return leadingNumber(name.substr(0, dot));
+}
+
+// Run directories that killed runs of ours left: only directories of our
+// own naming, owned by us, whose process has gone.
+void removeStaleRunDirectories(const std::string& parent) {
+    for (const DirEntry& entry : listDirectory(parent, "varo.*")) {
+        const long owner = runDirectoryOwner(entry.name);
+        if (owner <= 0 || owner == getpid() || processRuns(owner)) continue;
+        const std::string path = joinPath(parent, entry.name);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+            continue;
+        }
+        removeTree(path);
+    }
+}
 
 void removeAtExit() { removeRunDirectory(); }
 
@@ -112,7 +149,10 @@ std::string tempDirectory() {
 
 const std::string& runDirectory() {
     if (!runPath.empty() && runOwner == getpid()) return runPath;
-    std::string pattern = joinPath(tempDirectory(), "varo.XXXXXX");
+    const std::string parent = tempDirectory();
+    removeStaleRunDirectories(parent);
+    std::string pattern = joinPath(parent, std::string(kRunPrefix) + std::to_string(getpid()) + "." +
+                                               std::string(kRandomChars, 'X'));
     if (!faultAllows(FileOp::MakeDirectory) || mkdtemp(pattern.data()) == nullptr) {
         runPath.clear();
         return runPath;

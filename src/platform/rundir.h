@@ -27,10 +27,11 @@ namespace platform {
 // The temporary directory: TEMP, else TMP, else TMPDIR, else /tmp.
 std::string tempDirectory();
 
-// Made on first use with mkdtemp as "varo.XXXXXX" in tempDirectory(), mode
-// 0700, and removed at exit; empty when it cannot be made (the next call
+// Made on first use with mkdtemp as "varo.<pid>.XXXXXX" in tempDirectory(),
+// mode 0700, and removed at exit; empty when it cannot be made (the next call
 // tries again). It belongs to the process that made it: a forked child gets
-// its own and never removes its parent's.
+// its own and never removes its parent's. Before making it, the run
+// directories of ours whose process has gone (a SIGKILL) are removed.
 const std::string& runDirectory();
 // Removes it with everything in it; the next runDirectory() makes a new one.
 void removeRunDirectory();
@@ -38,7 +39,7 @@ void removeRunDirectory();
 // Installs the handlers of the ways out that the program does not choose:
 // SIGTERM, SIGINT and SIGHUP run the cleanup and exit with `exitCode`;
 // SIGQUIT, SIGABRT and std::terminate run it and then end as they would
-// have (a core dump, say). The cleanup ends a running child (the signal
+// have (a core dump, say; a broken pipe ends with 141). The cleanup ends a running child (the signal
 // passed on, a short wait, then SIGKILL), runs `onSignal` (restoring the
 // terminal), removes the temporary files in progress and the run directory.
 // It does work that is not async-signal-safe, on purpose: it ends the
