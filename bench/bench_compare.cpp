@@ -19,15 +19,16 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/rundir.h"
 #include "ui/headless_backend.h"
+#include "ui/kit_state.h"
 
 namespace {
 
@@ -82,17 +83,22 @@ bool generate(const std::string& directory) {
 // scripted (the first is seen while it runs and discarded as typed ahead).
 int64_t compareOnce(ui::HeadlessBackend& keys, const std::string& newList,
                     const std::string& oldList) {
-    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist(newList, oldList);
+    const compare::FailureSink failed = [](std::string_view line1, std::string_view line2) {
+        std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(line1.size()), line1.data(),
+                     static_cast<int>(line2.size()), line2.data());
+    };
+    std::optional<compare::SortedOldList> lists =
+        compare::sortOldFilelist(newList, oldList, failed);
     if (!lists) return -1;
     keys.pushKeys({'x', 'x'});
-    return compare::reportNewFiles(*lists).value_or(-1);
+    return compare::reportNewFiles(*lists, failed).value_or(-1);
 }
 
 std::string listDirectory;
 
 void BM_Comparison(benchmark::State& state) {
     ui::HeadlessBackend keys;
-    app::resetProgramState(keys);
+    ui::resetKit(keys);
     const std::string newList = platform::joinPath(listDirectory, "new.lst");
     const std::string oldList = platform::joinPath(listDirectory, "old.lst");
     for (auto _ : state) {
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) return generate(argv[2]) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
         ui::HeadlessBackend keys;
-        app::resetProgramState(keys);
+        ui::resetKit(keys);
         const int64_t found = compareOnce(keys, argv[2], argv[3]);
         std::printf("%lld new files\n", static_cast<long long>(found));
         return found < 0 ? 1 : 0;

@@ -40,6 +40,7 @@ constexpr char kAbsentName[] = "ABSENT.ZIP";
 
 std::string workDirectory;
 std::vector<std::string> listPaths;
+settings::Config config = settings::defaultConfig();
 
 // Nothing is typed during the scan; the question is answered no.
 class NoKeysDuringScan : public ui::HeadlessBackend {
@@ -84,12 +85,11 @@ bool prepare() {
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/varo-scan-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     workDirectory = pattern;
-    settings::resetConfig();
     for (int i = 0; i < kLists; ++i) {
         const std::string path = workDirectory + "/LIST" + std::to_string(i) + ".TXT";
         if (!writeList(path, 11 + i)) return false;
         listPaths.push_back(path);
-        settings::config().filelists[i] = {path, "LIST" + std::to_string(i)};
+        config.filelists[i] = {path, "LIST" + std::to_string(i)};
     }
     return true;
 }
@@ -99,7 +99,7 @@ void BM_FullScan(benchmark::State& state) {
     ui::initScreen(backend);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            filelist::scanOtherLists(filelist::ScanMode::FullScan, kAbsentName));
+            filelist::scanOtherLists(filelist::ScanMode::FullScan, kAbsentName, config, ""));
     }
     ui::resetScreen();
 }

@@ -35,6 +35,7 @@
 #include "settings/settings_file.h"
 #include "ui/headless_backend.h"
 #include "ui/screen.h"
+#include "userlist/index_screen.h"
 #include "userlist/name_lookup.h"
 #include "userlist/userlist_index.h"
 
@@ -46,6 +47,8 @@ constexpr int kLines = 100'000;
 
 std::string workDir;
 std::string listPath;
+settings::Settings theSettings;
+userlist::UserList users;
 std::string catchword;
 int64_t runBytes = 0;
 
@@ -112,9 +115,9 @@ bool setUp() {
     if (!platform::replaceFile(listPath, std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
         return false;
     }
-    settings::setSettingsPath(workDir + "/VARO.SYS");
-    settings::config().userlistPath = workDir;
-    return settings::writeSettingsWith({});
+    theSettings.path = workDir + "/VARO.SYS";
+    theSettings.config.userlistPath = workDir;
+    return settings::writeSettingsWith(theSettings, {});
 }
 
 void BM_NameLookup(benchmark::State& state) {
@@ -122,7 +125,7 @@ void BM_NameLookup(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state) {
         const userlist::NameMatches matches =
-            userlist::matchNames(userlist::userlistFile(), userlist::userlistIndex(), catchword);
+            userlist::matchNames(users.file, users.index, catchword);
         bytesRead = matches.bytesRead;
         found = matches.lines.size();
         benchmark::DoNotOptimize(found);
@@ -134,7 +137,7 @@ void BM_NameLookup(benchmark::State& state) {
 }
 
 void BM_WholeListScan(benchmark::State& state) {
-    platform::BinaryFile& list = userlist::userlistFile();
+    platform::BinaryFile& list = users.file;
     std::string piece;
     for (auto _ : state) {
         int64_t matches = 0;
@@ -151,8 +154,8 @@ void BM_WholeListScan(benchmark::State& state) {
 
 void BM_IndexRebuild(benchmark::State& state) {
     for (auto _ : state) {
-        settings::config().userlistStamp = 0;  // as after a setup save
-        userlist::buildUserlistIndex();
+        theSettings.config.userlistStamp = 0;  // as after a setup save
+        userlist::buildUserlistIndexOnScreen(theSettings, users);
     }
 }
 
@@ -187,11 +190,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the list\n");
         return 1;
     }
-    userlist::buildUserlistIndex();
+    userlist::buildUserlistIndexOnScreen(theSettings, users);
+    if (users.disabled) {
+        std::fprintf(stderr, "could not open the list\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    userlist::resetUserlistIndex();
+    users.file.close();
     platform::removeTree(workDir);
     return 0;
 }

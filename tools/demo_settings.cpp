@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
                      argv[2]);
         return 1;
     }
-    settings::resetConfig();
-    settings::Config& c = settings::config();
+    settings::Config c = settings::defaultConfig();
     c.sysopName = "Demo Operator";
     c.ownAddress = "2:240/5.3";
     c.netmailPath = demo + "/netmail";

@@ -37,7 +37,7 @@ void drawMainScreen() {
     ui::printCentred(11, ui::kAttrBanner, kSecondLine);
 }
 
-void abortStart(const Run& run, const char* line1, const char* line2) {
+[[noreturn]] void abortStart(const Run& run, const char* line1, const char* line2) {
     ui::errorBox(line1, line2);
     quitProgram(run.quitHandler);
 }

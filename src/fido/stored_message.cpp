@@ -32,7 +32,7 @@ void putText(std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size,
              std::string_view text) {
     std::string shown;
     std::copy_if(text.begin(), text.end(), std::back_inserter(shown),
-                 [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+                 [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
     const std::size_t length = std::min(shown.size(), size - 1);  // the zero byte stays
     std::copy_n(shown.begin(), length, bytes.begin() + offset);
 }

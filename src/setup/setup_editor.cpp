@@ -90,11 +90,12 @@ struct Editor {
 
 void setupItem(Editor& editor, MenuTag tag);
 
-// Our own address must be whole: requests are addressed from it, and a
-// short one would make every request go to ourselves.
+// Our own address must be whole: requests are addressed from it, a short
+// one would make every request go to ourselves, and from zone 0 none could
+// be written.
 bool checkOwnAddress(std::string& text) {
     platform::trim(text);
-    if (text.empty() || fido::isFullAddress(text)) return true;
+    if (text.empty() || fido::parseFullAddress(text)) return true;
     ui::messageBox("Invalid Adress!", "");
     return false;
 }

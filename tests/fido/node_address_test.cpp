@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(NodeAddress, TextsThatMayBeTyped) {
@@ -63,7 +65,30 @@ TEST(NodeAddress, ParseGivesTheHeaderWordsAndPrintingGivesTheTextBack) {
         EXPECT_EQ(fido::parseNodeAddress(c.text), c.address) << c.text;
         EXPECT_EQ(fido::formatAddress(c.address), c.printed) << c.text;
     }
-    EXPECT_EQ(fido::withoutPoint("2:240/5.3"), "2:240/5");
+}
+
+TEST(NodeAddress, OnlyAWholeAddressWithAZoneBecomesAValue) {
+    using fido::NodeAddress;
+    const struct {
+        const char* text;
+        std::optional<NodeAddress> address;
+    } cases[] = {
+        {"2:240/17", NodeAddress{2, 240, 17, 0}},
+        {"2:240/17.4", NodeAddress{2, 240, 17, 4}},
+        {"65535:1/0", NodeAddress{65535, 1, 0, 0}},
+        {"0:240/17", std::nullopt},
+        {"0:240/17.4", std::nullopt},
+        {"00:1/2", std::nullopt},
+        {"240/17", std::nullopt},
+        {"17", std::nullopt},
+        {"2:240/", std::nullopt},
+        {"2:240/17.", std::nullopt},
+        {"2:240/17 x", std::nullopt},
+        {" 2:240/17", std::nullopt},
+        {"2:240/99999", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fido::parseFullAddress(c.text), c.address) << c.text;
 }
 
 }  // namespace

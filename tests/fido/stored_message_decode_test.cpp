@@ -140,8 +140,8 @@ TEST(DecodeStoredMessage, ReadsBackWhatTheEncoderWrites) {
     written.fromName = "Point Operator";
     written.toName = "Ann Sample";
     written.subject = "NODELIST !SECRET FILES !SECRET";
-    written.ownAddress = "2:240/5.3";
-    written.targetAddress = "1:101/202.4";
+    written.own = {2, 240, 5, 3};
+    written.target = {1, 101, 202, 4};
     written.written = platform::ClockTime{1991, 3, 5, 9, 5, 7, 15};
     written.thanksText = "Thanks!\r\n";
     const auto m = fido::decodeStoredMessage(fido::encodeRequestMessage(written));

@@ -12,20 +12,14 @@ using varo_test::asText;
 using varo_test::kludge;
 using varo_test::MessageHeader;
 
-TEST(StoredMessage, SameZoneRequestFromAPointByteForByte) {
-    fido::RequestMessage m;
-    m.fromName = "Point Operator";
-    m.toName = "Ann Sample";
-    m.subject = "NODELIST NODEDIFF";
-    m.ownAddress = "2:240/5.3";
-    m.targetAddress = "2:240/17";
-    m.written = platform::ClockTime{1991, 3, 5, 9, 5, 7, 15};
-    m.msgidSerial = 0x27d35f43;
-
+// The header of a message from 2:240/5 to 2:240/17, written at 09:05:07 on
+// 5 March 1991 with the default flags.
+std::string sameZoneHeader(const std::string& from, const std::string& to,
+                           const std::string& subject) {
     MessageHeader h;
-    h.text(0, "Point Operator");
-    h.text(36, "Ann Sample");
-    h.text(72, "NODELIST NODEDIFF");
+    h.text(0, from);
+    h.text(36, to);
+    h.text(72, subject);
     h.text(144, "05 Mar 91  09:05:07");
     h.word(166, 17);   // destination node
     h.word(168, 5);    // origin node
@@ -34,8 +28,24 @@ TEST(StoredMessage, SameZoneRequestFromAPointByteForByte) {
     h.word(176, (1991 - 1980) * 512 + 3 * 32 + 5);
     h.word(178, 9 * 2048 + 5 * 32 + 7 / 2);
     h.word(186, 0x0983);
-    const std::string expected = h.bytes + kludge("FMPT 3") + kludge("MSGID: 2:240/5.3 27d35f43") +
-                                 kludge("Sucking done by VARO 1.40+") + "\r\n";
+    return h.bytes;
+}
+
+const platform::ClockTime k5Mar1991{1991, 3, 5, 9, 5, 7, 15};
+
+TEST(StoredMessage, SameZoneRequestFromAPointByteForByte) {
+    fido::RequestMessage m;
+    m.fromName = "Point Operator";
+    m.toName = "Ann Sample";
+    m.subject = "NODELIST NODEDIFF";
+    m.own = {2, 240, 5, 3};
+    m.target = {2, 240, 17, 0};
+    m.written = k5Mar1991;
+    m.msgidSerial = 0x27d35f43;
+
+    const std::string expected =
+        sameZoneHeader("Point Operator", "Ann Sample", "NODELIST NODEDIFF") + kludge("FMPT 3") +
+        kludge("MSGID: 2:240/5.3 27d35f43") + kludge("Sucking done by VARO 1.40+") + "\r\n";
     EXPECT_EQ(asText(fido::encodeRequestMessage(m)), expected);
 }
 
@@ -44,8 +54,8 @@ TEST(StoredMessage, InterzoneRequestToAPointByteForByte) {
     m.fromName = "Point Operator";
     m.toName = "Joe Remote";
     m.subject = "FILES !SECRET";
-    m.ownAddress = "2:240/5";
-    m.targetAddress = "1:101/202.4";
+    m.own = {2, 240, 5, 0};
+    m.target = {1, 101, 202, 4};
     m.attributes = 0x0B81;
     m.written = platform::ClockTime{2024, 11, 23, 14, 30, 59, 99};
     m.thanksText = "Thanks, Joe!\r\n";
@@ -73,8 +83,8 @@ TEST(StoredMessage, InterzoneRequestToAPointByteForByte) {
 
 TEST(StoredMessage, PointZeroWritesNoTopt) {
     fido::RequestMessage m;
-    m.ownAddress = "2:240/5";
-    m.targetAddress = "2:240/17.0";
+    m.own = {2, 240, 5, 0};
+    m.target = {2, 240, 17, 0};
     const std::string text = asText(fido::encodeRequestMessage(m));
     EXPECT_EQ(text.find("TOPT"), std::string::npos);
     EXPECT_EQ(text.find("INTL"), std::string::npos);
@@ -89,6 +99,19 @@ TEST(StoredMessage, LongNamesKeepTheirZeroByte) {
     EXPECT_EQ(asText(bytes).substr(36, 36), std::string(35, 'T') + '\0');
     EXPECT_EQ(asText(bytes).substr(0, 36), std::string(35, 'F') + '\0');
     EXPECT_EQ(asText(bytes).substr(72, 72), std::string(71, 'S') + '\0');
+}
+
+TEST(StoredMessage, ControlBytesAreLeftOutOfTheHeaderTexts) {
+    using namespace std::string_literals;
+    fido::RequestMessage m;
+    m.fromName = "Point\x1bOperator";
+    m.toName = "Ann\r\nSample";
+    m.subject = "NODELIST\0FILES !PW\t"s;  // a NUL would end the subject for every reader
+    m.own = {2, 240, 5, 0};
+    m.target = {2, 240, 17, 0};
+    m.written = k5Mar1991;
+    EXPECT_EQ(asText(fido::encodeRequestMessage(m)).substr(0, fido::kHeaderSize),
+              sameZoneHeader("PointOperator", "AnnSample", "NODELISTFILES !PW"));
 }
 
 TEST(StoredMessage, DateTextAlwaysHas19Characters) {

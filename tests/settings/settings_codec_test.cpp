@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "same_settings.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 
 namespace {
 
 using settings::Config;
+using settings_test::expectSameSettings;
 using Bytes = std::vector<uint8_t>;
 
-Config defaults() {
-    settings::resetConfig();
-    return settings::config();
-}
+Config defaults() { return settings::defaultConfig(); }
 
 void put(Bytes& bytes, std::size_t at, const std::string& text) {
     std::copy(text.begin(), text.end(), bytes.begin() + at);
@@ -26,33 +25,6 @@ std::string textOf(std::size_t length, char first) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(first + i % 20);
     return text;
-}
-
-// Every field of the settings, as the tests compare them.
-void expectSameSettings(const Config& a, const Config& b) {
-    EXPECT_EQ(a.sysopName, b.sysopName);
-    EXPECT_EQ(a.ownAddress, b.ownAddress);
-    EXPECT_EQ(a.netmailPath, b.netmailPath);
-    EXPECT_EQ(a.systemPath, b.systemPath);
-    EXPECT_EQ(a.userlistPath, b.userlistPath);
-    EXPECT_EQ(a.baudRate, b.baudRate);
-    EXPECT_EQ(a.statusFlags, b.statusFlags);
-    EXPECT_EQ(a.rescanEnabled, b.rescanEnabled);
-    EXPECT_EQ(a.thanksEnabled, b.thanksEnabled);
-    EXPECT_EQ(a.reservedBytes, b.reservedBytes);
-    for (int n = 0; n < settings::kFilelistSlots; ++n) {
-        EXPECT_EQ(a.filelists[n].path, b.filelists[n].path) << "slot " << n;
-        EXPECT_EQ(a.filelists[n].alias, b.filelists[n].alias) << "slot " << n;
-    }
-    for (int n = 0; n < settings::kPackerSlots; ++n) {
-        EXPECT_EQ(a.packers[n].command, b.packers[n].command) << "packer " << n;
-    }
-    EXPECT_EQ(a.mailerType, b.mailerType);
-    EXPECT_EQ(a.swapEnabled, b.swapEnabled);
-    EXPECT_EQ(a.useEms, b.useEms);
-    EXPECT_EQ(a.swapPath, b.swapPath);
-    EXPECT_EQ(a.rescanCommand, b.rescanCommand);
-    EXPECT_EQ(a.outboundPath, b.outboundPath);
 }
 
 Config roundTrip(const Config& written) {

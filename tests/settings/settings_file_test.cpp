@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_tags.h"
+#include "app/status_items.h"
+#include "as_nobody.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "same_settings.h"
 #include "settings/config.h"
-#include "settings/status_flags.h"
-#include "as_nobody.h"
 #include "settings_fixture.h"
 
 namespace {
 
-using settings::config;
+using settings_test::expectSameSettings;
 using ::testing::HasSubstr;
 
 std::string asText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -71,13 +73,13 @@ TEST_F(SettingsFileTest, ReadGivesItsResultAndChangesNothingUnlessRead) {
     };
     for (const Case& c : cases) {
         platform::removeTree(dir.file("VARO.SYS"));
-        settings::resetConfig();
+        run.settings.config = settings::defaultConfig();
+        run.settings.indexRegion = {'o', 'l', 'd'};
         c.prepare();
-        EXPECT_EQ(settings::readSettings(), c.result) << c.what;
-        EXPECT_EQ(config().sysopName, c.result == settings::SettingsRead::Read
-                                          ? "Stored Name"
-                                          : settings::kBuiltInSysopName)
-            << c.what;
+        EXPECT_EQ(settings::readSettings(run.settings), c.result) << c.what;
+        const bool read = c.result == settings::SettingsRead::Read;
+        EXPECT_EQ(config().sysopName, read ? "Stored Name" : settings::kBuiltInSysopName) << c.what;
+        EXPECT_EQ(asText(run.settings.indexRegion), read ? "" : "old") << c.what;
     }
 }
 
@@ -105,14 +107,15 @@ TEST_F(SettingsFileTest, ReadMatchesTheStatusTexts) {
         image[242] = c.stored & 0xFF;
         image[243] = c.stored >> 8;
         dir.write("VARO.SYS", asText(image));
-        settings::resetStatusTexts();
-        ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
-        settings::syncStatusTexts();
-        EXPECT_EQ(config().statusFlags, c.flags);
-        EXPECT_EQ(settings::statusText(app::MenuTag::Crash), c.crash);
-        EXPECT_EQ(settings::statusText(app::MenuTag::Hold), c.hold);
-        EXPECT_EQ(settings::statusText(app::MenuTag::Direct), c.direct);
-        EXPECT_EQ(settings::statusText(app::MenuTag::Rescan), c.rescanText);
+        settings::Settings read{.path = run.settings.path};
+        ASSERT_EQ(settings::readSettings(read), settings::SettingsRead::Read);
+        app::StatusTexts texts;
+        app::syncStatusTexts(texts, read.config);
+        EXPECT_EQ(read.config.statusFlags, c.flags);
+        EXPECT_EQ(app::statusText(texts, app::MenuTag::Crash), c.crash);
+        EXPECT_EQ(app::statusText(texts, app::MenuTag::Hold), c.hold);
+        EXPECT_EQ(app::statusText(texts, app::MenuTag::Direct), c.direct);
+        EXPECT_EQ(app::statusText(texts, app::MenuTag::Rescan), c.rescanText);
     }
 }
 
@@ -121,11 +124,86 @@ TEST_F(SettingsFileTest, AnyContentReadsWithoutHarm) {
     for (int i = 0; i < 1700; ++i) noise += static_cast<char>((i * 7919) % 256);
     for (const std::string& content : {noise, std::string(1200, 'z'), std::string(1000, '\0')}) {
         dir.write("VARO.SYS", content);
-        settings::resetConfig();
-        EXPECT_EQ(settings::readSettings(), settings::SettingsRead::Read);
-        EXPECT_LE(config().sysopName.size(), settings::kSysopNameCap);
-        EXPECT_FALSE(config().swapPath.empty());
+        settings::Settings read{.path = run.settings.path};
+        EXPECT_EQ(settings::readSettings(read), settings::SettingsRead::Read);
+        EXPECT_LE(read.config.sysopName.size(), settings::kSysopNameCap);
+        EXPECT_FALSE(read.config.swapPath.empty());
+        EXPECT_EQ(read.indexRegion.size(), content.size() > 1500 ? content.size() - 1500 : 0);
     }
+}
+
+TEST_F(SettingsFileTest, ReadTakesTheBytesAfterTheSettingsAsTheIndexRegion) {
+    const std::string image = asText(settings::encodeSettings(config()));
+    const std::string index("IDX\0\x01\xFF\n", 7);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string region;
+    } cases[] = {
+        {"an index after the settings", image + index, index},
+        {"one byte after them", image + "x", "x"},
+        {"exactly the settings", image, ""},
+        {"a shorter file of an older release", image.substr(0, 1200), ""},
+    };
+    for (const auto& c : cases) {
+        dir.write("VARO.SYS", c.file);
+        run.settings.indexRegion = {'o', 'l', 'd'};
+        ASSERT_EQ(settings::readSettings(run.settings), settings::SettingsRead::Read) << c.what;
+        EXPECT_EQ(asText(run.settings.indexRegion), c.region) << c.what;
+    }
+}
+
+TEST_F(SettingsFileTest, WriteWithANewRegionKeepsItInTheSettings) {
+    writeFile(config(), std::string(400, 'i'));
+    ASSERT_EQ(settings::readSettings(run.settings), settings::SettingsRead::Read);
+    ASSERT_TRUE(settings::writeSettingsWith(run.settings, {'n', 'e', 'w'}));
+    EXPECT_EQ(settingsBytes().substr(1500), "new");
+    EXPECT_EQ(asText(run.settings.indexRegion), "new");
+
+    // A plain write keeps what the file holds now.
+    ASSERT_TRUE(settings::writeSettings(run.settings));
+    EXPECT_EQ(settingsBytes().substr(1500), "new");
+    EXPECT_EQ(asText(run.settings.indexRegion), "new");
+
+    // A region that could not be written is not taken for the file's.
+    platform::removeTree(dir.file("VARO.SYS"));
+    platform::makeDirectory(dir.file("VARO.SYS"));
+    EXPECT_FALSE(settings::writeSettingsWith(run.settings, {'l', 'o', 's', 't'}));
+    EXPECT_EQ(asText(run.settings.indexRegion), "new");
+}
+
+TEST_F(SettingsFileTest, TwoReadsOfOneFileShareNothing) {
+    settings::Config stored = config();
+    stored.sysopName = "Stored Name";
+    stored.ownAddress = "2:240/5";
+    stored.filelists[0] = {"/lists/FILES.TXT", "BOSS"};
+    stored.mailerType = "Binkley";
+    writeFile(stored, "INDEX");
+
+    settings::Settings first{.path = run.settings.path};
+    settings::Settings second{.path = run.settings.path};
+    ASSERT_EQ(settings::readSettings(first), settings::SettingsRead::Read);
+    ASSERT_EQ(settings::readSettings(second), settings::SettingsRead::Read);
+    expectSameSettings(first.config, second.config);
+    EXPECT_EQ(first.config.sysopName, "Stored Name");
+    EXPECT_EQ(first.config.filelists[0].alias, "BOSS");
+
+    first.config.sysopName = "Changed";
+    first.config.filelists[0].path.clear();
+    first.indexRegion.clear();
+    EXPECT_EQ(second.config.sysopName, "Stored Name");
+    EXPECT_EQ(second.config.filelists[0].path, "/lists/FILES.TXT");
+    EXPECT_EQ(asText(second.indexRegion), "INDEX");
+
+    // Another file read into a third leaves the first two as they are.
+    stored.sysopName = "Other Name";
+    dir.write("OTHER.SYS", asText(settings::encodeSettings(stored)));
+    settings::Settings third{.path = dir.file("OTHER.SYS")};
+    ASSERT_EQ(settings::readSettings(third), settings::SettingsRead::Read);
+    EXPECT_EQ(third.config.sysopName, "Other Name");
+    EXPECT_EQ(first.config.sysopName, "Changed");
+    EXPECT_EQ(second.config.sysopName, "Stored Name");
+    EXPECT_EQ(config().sysopName, settings::kBuiltInSysopName);  // the run's own untouched
 }
 
 TEST_F(SettingsFileTest, ALongLineIsCutToItsFieldBeforeItIsTrimmed) {
@@ -133,7 +211,7 @@ TEST_F(SettingsFileTest, ALongLineIsCutToItsFieldBeforeItIsTrimmed) {
     const std::string line = "/net" + std::string(47, ' ') + "xyz\n";
     std::copy(line.begin(), line.end(), image.begin() + 60);
     dir.write("VARO.SYS", asText(image));
-    ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
+    ASSERT_EQ(settings::readSettings(run.settings), settings::SettingsRead::Read);
     EXPECT_EQ(config().netmailPath, "/net");
 }
 
@@ -146,11 +224,11 @@ TEST_F(SettingsFileTest, AFileWeMayNotReplaceIsReadButNotSaved) {
         chmod(dir.file("VARO.SYS").c_str(), std::string(what) == "file" ? 0444 : 0644);
         SCOPED_TRACE(what);
         // As an ordinary user, since root may write anything.
-        varo_test::runWherePermissionsBind({}, [] {
-            settings::resetConfig();
-            EXPECT_EQ(settings::readSettings(), settings::SettingsRead::ReadOnly);
-            EXPECT_EQ(config().sysopName, "Stored Name");
-            EXPECT_FALSE(settings::writeSettings());
+        varo_test::runWherePermissionsBind({}, [&] {
+            settings::Settings read{.path = run.settings.path};
+            EXPECT_EQ(settings::readSettings(read), settings::SettingsRead::ReadOnly);
+            EXPECT_EQ(read.config.sysopName, "Stored Name");
+            EXPECT_FALSE(settings::writeSettings(read));
         });
         EXPECT_EQ(settingsBytes(), old) << what;
     }
@@ -162,17 +240,17 @@ TEST_F(SettingsFileTest, WriteIsTheFullImageAndReadsBack) {
     config().filelists[4] = {"  /lists/Nodes.zip ", "NODES"};
     config().mailerType = "Binkley   ";
     config().rescanCommand = "binkd -p";
-    ASSERT_TRUE(settings::writeSettings());
+    ASSERT_TRUE(settings::writeSettings(run.settings));
     EXPECT_EQ(config().filelists[4].path, "/lists/Nodes.zip");  // trimmed in place
     EXPECT_EQ(settingsBytes(), asText(settings::encodeSettings(config())));
     EXPECT_EQ(settingsBytes().size(), 1500u);
 
-    settings::resetConfig();
-    ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
-    EXPECT_EQ(config().netmailPath, "/var/spool/ftn/Netmail");
-    EXPECT_EQ(config().filelists[0].path, "/lists/Nodes.zip");
-    EXPECT_EQ(config().filelists[0].alias, "NODES");
-    EXPECT_EQ(config().rescanCommand, "binkd -p");
+    settings::Settings read{.path = run.settings.path};
+    ASSERT_EQ(settings::readSettings(read), settings::SettingsRead::Read);
+    EXPECT_EQ(read.config.netmailPath, "/var/spool/ftn/Netmail");
+    EXPECT_EQ(read.config.filelists[0].path, "/lists/Nodes.zip");
+    EXPECT_EQ(read.config.filelists[0].alias, "NODES");
+    EXPECT_EQ(read.config.rescanCommand, "binkd -p");
 }
 
 TEST_F(SettingsFileTest, WriteKeepsTheUserListIndexAndItsStamp) {
@@ -180,15 +258,12 @@ TEST_F(SettingsFileTest, WriteKeepsTheUserListIndexAndItsStamp) {
     writeFile(config(), index);
     config().userlistPath = "/var/lib/nodelist";
     config().userlistStamp = 0x4321;
-    ASSERT_TRUE(settings::writeSettings());
+    ASSERT_TRUE(settings::writeSettings(run.settings));
     const std::string bytes = settingsBytes();
     ASSERT_EQ(bytes.size(), 1900u);
     EXPECT_EQ(bytes.substr(350, 2), "\x21\x43");
     EXPECT_EQ(bytes.substr(1500), index);
-    EXPECT_EQ(asText(settings::readIndexRegion()), index);
-
-    ASSERT_TRUE(settings::writeSettingsWith({'n', 'e', 'w'}));
-    EXPECT_EQ(settingsBytes().substr(1500), "new");
+    EXPECT_EQ(asText(run.settings.indexRegion), index);
 }
 
 TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFile) {
@@ -198,7 +273,7 @@ TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFile) {
     config().sysopName = "New Name";
     {
         FileSizeLimit limit(1000);
-        EXPECT_FALSE(settings::writeSettings());
+        EXPECT_FALSE(settings::writeSettings(run.settings));
     }
     EXPECT_EQ(settingsBytes(), old);
     EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);  // no leftover
@@ -207,7 +282,7 @@ TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFile) {
 
 TEST_F(SettingsFileTest, FailedWriteOverADirectoryLeavesIt) {
     platform::makeDirectory(dir.file("VARO.SYS"));
-    EXPECT_FALSE(settings::writeSettings());
+    EXPECT_FALSE(settings::writeSettings(run.settings));
     EXPECT_TRUE(platform::isDirectory(dir.file("VARO.SYS")));
 }
 
@@ -219,7 +294,7 @@ TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
     };
     const Case cases[] = {{"Binkley   ", 1, true}, {"Frontdoor", 1, false}, {"Binkley", 0, false}};
     for (const Case& c : cases) {
-        settings::resetConfig();
+        config() = settings::defaultConfig();
         config().mailerType = c.mailer;
         config().rescanCommand = "binkd -p -q /etc/binkd.conf";
         std::string index;
@@ -232,7 +307,7 @@ TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
         config().thanksEnabled = 0;
         config().rescanCommand = "bk -r";
         config().sysopName = "Not Saved Here";
-        const std::string screen = screenWhenWaiting(settings::saveFlagsItem);
+        const std::string screen = screenWhenWaiting([&] { app::saveFlagsItem(run.settings); });
         EXPECT_THAT(screen, HasSubstr("Flags saved succesfully!"));
 
         expected[242] = '\x81';
@@ -247,7 +322,7 @@ TEST_F(SettingsFileTest, FlagSaveChangesOnlyItsBytes) {
 TEST_F(SettingsFileTest, FlagSaveRefusesAMissingOrShortFile) {
     for (bool present : {false, true}) {
         if (present) dir.write("VARO.SYS", std::string(900, 'x'));
-        const std::string screen = screenWhenWaiting(settings::saveFlagsItem);
+        const std::string screen = screenWhenWaiting([&] { app::saveFlagsItem(run.settings); });
         EXPECT_THAT(screen, HasSubstr("Error occured saving flags!"));
         EXPECT_THAT(screen, HasSubstr("Check your VARO.SYS"));
         EXPECT_EQ(platform::fileExists(dir.file("VARO.SYS")), present);

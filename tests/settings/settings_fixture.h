@@ -8,7 +8,6 @@
 #include <string>
 
 #include "settings/settings_file.h"
-#include "settings/status_flags.h"
 #include "support/core_fixture.h"
 #include "ui/headless_backend.h"
 #include "ui/kit_state.h"
@@ -22,11 +21,7 @@ class SettingsTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        settings::setSettingsPath(dir.file("VARO.SYS"));
-    }
-    void TearDown() override {
-        settings::resetSettingsFile();
-        CoreTest::TearDown();
+        run.settings.path = dir.file("VARO.SYS");
     }
 
     // Runs `action` until it waits for a key no test gave, and returns the

@@ -1,21 +1,21 @@
-#include "settings/setup_editor.h"
+#include "setup/setup_editor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "settings_fixture.h"
+#include "settings/settings_fixture.h"
 #include "ui/keys.h"
 #include "ui/window.h"
 
 namespace {
 
-using settings::config;
 using ::testing::HasSubstr;
 namespace key = ui::key;
 
@@ -26,16 +26,17 @@ constexpr int kValueCol = 6 + 15;
 
 class SetupEditorTest : public settings_test::SettingsTest {
 protected:
+    void runEditor() { setup::runSetupEditor(run.settings, run.users); }
     // Runs the editor on these keys; every key must be used.
-    void run(std::initializer_list<ui::Key> script) {
+    void edit(std::initializer_list<ui::Key> script) {
         for (ui::Key k : script) keys.pushKey(k);
-        settings::runSetupEditor();
+        runEditor();
         EXPECT_EQ(keys.pendingKeys(), 0u);
     }
     // The screen once the editor waits after these keys.
     std::string waitingAfter(std::initializer_list<ui::Key> script) {
         for (ui::Key k : script) keys.pushKey(k);
-        return screenWhenWaiting(settings::runSetupEditor);
+        return screenWhenWaiting([this] { runEditor(); });
     }
     static std::string value(int row, int length) {
         return textAt(kInsideRow + row, kValueCol, length);
@@ -76,7 +77,7 @@ TEST_F(SetupEditorTest, SummariesCountTrimmedEntries) {
          "Defined 2 prg(s) for uncompressing             ", "Enabled                "},
     };
     for (const Case& c : cases) {
-        settings::resetConfig();
+        config() = settings::defaultConfig();
         closeEverything();
         for (int n = 0; n < c.lists; ++n)
             config().filelists[n * 3].path = "/l/" + std::to_string(n);
@@ -92,7 +93,7 @@ TEST_F(SetupEditorTest, SummariesCountTrimmedEntries) {
 }
 
 TEST_F(SetupEditorTest, LeavingAtOnceAsksNothing) {
-    run({key::kEsc});
+    edit({key::kEsc});
     EXPECT_FALSE(saved());
 }
 
@@ -110,23 +111,43 @@ TEST_F(SetupEditorTest, TheAnswerDecidesTheSaveAndTheValuesStayInMemory) {
     };
     for (const Case& c : {Case{key::kEnter, true}, Case{'y', true}, Case{key::kEsc, false},
                           Case{'N', false}, Case{'n', false}}) {
-        settings::resetConfig();
+        config() = settings::defaultConfig();
         platform::removeFile(dir.file("VARO.SYS"));
         keys.type("Y Jr");  // hot key of "Your Name", then typed at its end
-        run({key::kEnter, key::kEsc, c.answer});
+        edit({key::kEnter, key::kEsc, c.answer});
         EXPECT_EQ(config().sysopName, "Point Operator Jr") << c.answer;
         ASSERT_EQ(saved(), c.saves) << c.answer;
         if (c.saves) {
-            settings::resetConfig();
-            ASSERT_EQ(settings::readSettings(), settings::SettingsRead::Read);
-            EXPECT_EQ(config().sysopName, "Point Operator Jr");
+            settings::Settings read{.path = run.settings.path};
+            ASSERT_EQ(settings::readSettings(read), settings::SettingsRead::Read);
+            EXPECT_EQ(read.config.sysopName, "Point Operator Jr");
         }
     }
 }
 
+TEST_F(SetupEditorTest, ASaveIndexesTheUserListOfTheRun) {
+    dir.write("FIDOUSER.LST",
+              "Boss, Bert          2:240/17\r\n"  // 30 bytes
+              "Hub, Hanna          2:240/1\r\n");
+    config().userlistPath = dir.path();
+    config().userlistStamp = 1;  // not the list's: a save indexes it anyway
+    keys.type("Y Jr");
+    edit({key::kEnter, key::kEsc, 'y'});
+
+    EXPECT_FALSE(run.users.disabled);
+    EXPECT_TRUE(run.users.file.isOpen());
+    EXPECT_EQ(run.users.index['B' - 'A'], 0);
+    EXPECT_EQ(run.users.index['H' - 'A'], 30);
+    // Two records of letter word and start: B at 0, H at 30.
+    const std::vector<uint8_t> region = {'B', 0, 0, 0, 0, 0, 'H', 0, 30, 0, 0, 0};
+    EXPECT_EQ(run.settings.indexRegion, region);
+    EXPECT_EQ(settingsBytes().substr(1500), std::string(region.begin(), region.end()));
+    EXPECT_NE(config().userlistStamp, 0);
+}
+
 TEST_F(SetupEditorTest, PathsKeepTheirCaseAndAreTrimmed) {
     keys.type("N/var/Spool/Netmail  ");
-    run({key::kEnter, key::kEsc, 'n'});
+    edit({key::kEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().netmailPath, "/var/Spool/Netmail");
 }
 
@@ -136,19 +157,20 @@ TEST_F(SetupEditorTest, AnAddressIsCheckedWhenTheFieldIsLeft) {
     EXPECT_THAT(screen, HasSubstr("Invalid Adress!"));
 
     closeEverything();
-    settings::resetConfig();
+    config() = settings::defaultConfig();
     keys.type("Ax");
     // The box goes with a key; the field is edited again.
     keys.pushKeys({key::kEnter, key::kEnter, key::kBackspace, key::kBackspace, '4'});
-    run({key::kEnter, key::kEsc, 'n'});
+    edit({key::kEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().ownAddress, "2:240/5.4");
 }
 
 TEST_F(SetupEditorTest, OurOwnAddressMustBeWhole) {
-    // Requests go from it: without zone or node each would go to ourselves.
-    for (const char* typed : {"240/5", "5", "2:240/", "3.4:1/2"}) {
+    // Requests go from it: without zone or node each would go to ourselves,
+    // and from zone 0 none could be written.
+    for (const char* typed : {"240/5", "5", "2:240/", "3.4:1/2", "0:240/5"}) {
         closeEverything();
-        settings::resetConfig();
+        config() = settings::defaultConfig();
         config().ownAddress.clear();
         keys.type(std::string("A") + typed);
         EXPECT_THAT(waitingAfter({key::kEnter}), HasSubstr("Invalid Adress!")) << typed;
@@ -158,7 +180,7 @@ TEST_F(SetupEditorTest, OurOwnAddressMustBeWhole) {
 TEST_F(SetupEditorTest, ChoosingBinkleyAsksForTheRescanCommand) {
     keys.pushKeys({'M', key::kDown, key::kEnter});
     keys.type("binkd -q");
-    run({key::kEnter, key::kEsc, 'n'});
+    edit({key::kEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().mailerType, "Binkley   ");
     EXPECT_EQ(config().rescanCommand, "binkd -q");
 }
@@ -166,7 +188,7 @@ TEST_F(SetupEditorTest, ChoosingBinkleyAsksForTheRescanCommand) {
 TEST_F(SetupEditorTest, ChoosingFrontdoorDoesNotAsk) {
     config().mailerType = "Binkley";
     // The list starts on Binkley for a Binkley mailer.
-    run({'M', key::kUp, key::kEnter, key::kEsc, 'n'});
+    edit({'M', key::kUp, key::kEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().mailerType, "Frontdoor");
 }
 
@@ -185,7 +207,7 @@ TEST_F(SetupEditorTest, MailerListOpensBesideTheMenu) {
 }
 
 TEST_F(SetupEditorTest, BaudRateListStartsOn9600) {
-    run({'B', key::kDown, key::kEnter, key::kEsc, 'n'});
+    edit({'B', key::kDown, key::kEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().baudRate, 14400);
 }
 
@@ -202,7 +224,7 @@ TEST_F(SetupEditorTest, FilelistFormKeepsPathCaseAndUppersAliases) {
     keys.type("L/home/Fido/nodes.zip");
     keys.pushKey(key::kTab);
     keys.type("nodes");
-    run({key::kCtrlEnter, key::kEsc, 'n'});
+    edit({key::kCtrlEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().filelists[0].path, "/home/Fido/nodes.zip");
     EXPECT_EQ(config().filelists[0].alias, "NODES");
     EXPECT_EQ(textAt(23, 0, 38), "Setup and Save your system parameters ");
@@ -213,20 +235,20 @@ TEST_F(SetupEditorTest, EscInAFormRestoresItsFields) {
     keys.type("P7z x");
     keys.pushKey(key::kDown);
     keys.type(" -q");
-    run({key::kEsc, key::kEsc, 'n'});
+    edit({key::kEsc, key::kEsc, 'n'});
     EXPECT_EQ(config().packers[0].command, "");
     EXPECT_EQ(config().packers[1].command, "unzip -o");
 }
 
 TEST_F(SetupEditorTest, PackerFormTakesCommandsAsTyped) {
     keys.type("Punzip -o");
-    run({key::kCtrlEnter, key::kEsc, 'n'});
+    edit({key::kCtrlEnter, key::kEsc, 'n'});
     EXPECT_EQ(config().packers[0].command, "unzip -o");
 }
 
 TEST_F(SetupEditorTest, SwappingMenuTogglesAndEditsOnlyWhileOn) {
     config().mailerType = "Frontdoor";
-    run({'W', 'E', 'P', key::kEsc, key::kEsc, 'n'});  // off: EMS and Path do nothing
+    edit({'W', 'E', 'P', key::kEsc, key::kEsc, 'n'});  // off: EMS and Path do nothing
     EXPECT_EQ(config().useEms, 0);
 
     closeEverything();
@@ -243,8 +265,8 @@ TEST_F(SetupEditorTest, ClearingTheSwapPathLeavesTheRoot) {
     config().mailerType = "Frontdoor";
     config().swapEnabled = 1;
     config().swapPath = "/sw";
-    run({'W', 'P', key::kBackspace, key::kBackspace, key::kBackspace, key::kEnter, key::kEsc,
-         key::kEsc, 'n'});
+    edit({'W', 'P', key::kBackspace, key::kBackspace, key::kBackspace, key::kEnter, key::kEsc,
+          key::kEsc, 'n'});
     EXPECT_EQ(config().swapPath, "/");
 }
 
@@ -261,7 +283,7 @@ TEST_F(SetupEditorTest, ASwapPathTooLongForTheFileIsRefused) {
     config().swapPath = "/";
     keys.pushKeys({'W', 'P'});
     keys.type("tmp");
-    run({key::kEnter, key::kEnter, key::kBackspace, key::kEnter, key::kEsc, key::kEsc, 'n'});
+    edit({key::kEnter, key::kEnter, key::kBackspace, key::kEnter, key::kEsc, key::kEsc, 'n'});
     EXPECT_EQ(config().swapPath, "/tm");
 }
 
@@ -278,7 +300,7 @@ TEST_F(SetupEditorTest, TheCallersWindowIsActiveAgain) {
     const ui::WindowId main = ui::openWindow(1, 0, 22, 78, {});
     const ui::WindowId other = ui::openWindow(2, 2, 4, 10, {});
     ui::activateWindow(main);
-    run({'N', key::kEsc, key::kEsc, 'n'});
+    edit({'N', key::kEsc, key::kEsc, 'n'});
     EXPECT_EQ(ui::activeWindow(), main);
     EXPECT_TRUE(ui::windowIsOpen(other));
     EXPECT_FALSE(ui::cursorVisible());

@@ -1,12 +1,14 @@
 #include "core_fixture.h"
 
-#include "app/program_state.h"
+#include "platform/faults.h"
+#include "ui/kit_state.h"
 
 namespace varo_test {
 
 void CoreTest::SetUp() {
     HeadlessTest::SetUp();
-    app::resetProgramState(keys);
+    ui::resetKit(keys);
+    platform::resetFaults();
 }
 
 }  // namespace varo_test
