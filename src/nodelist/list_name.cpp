@@ -64,13 +64,28 @@ std::string sortKey(std::string_view name) {
     return key;
 }
 
-uint16_t nameKey(std::string_view sysop) {
+uint32_t nameKey(std::string_view sysop) {
     const Words words = wordsOf(sysop);
-    if (words.surname.empty()) return 0;
-    const char second = words.surname.size() > 1 ? words.surname[1]
-                        : words.given.empty()    ? ' '
-                                                 : ',';
-    return static_cast<uint16_t>(folded(words.surname[0]) << 8 | folded(second));
+    uint32_t key = 0;
+    int taken = 0;
+    auto take = [&](char c) {
+        if (taken < 3) key = key << 8 | folded(c);
+        ++taken;
+    };
+    for (const char c : words.surname.substr(0, 3)) take(c);
+    if (!words.given.empty()) {
+        take(',');
+        take(' ');
+        for (const char c : words.given.substr(0, 3)) take(c);
+    }
+    while (taken < 3) take(' ');
+    return key;
+}
+
+bool mayBeginWith(std::string_view sysop, std::string_view catchword) {
+    const std::string_view surname = wordsOf(sysop).surname;
+    const std::size_t common = std::min(surname.size(), catchword.size());
+    return platform::equalsNoCase(surname.substr(0, common), catchword.substr(0, common));
 }
 
 std::optional<UserlistLayout> layoutNamed(std::string_view name) {

@@ -120,8 +120,8 @@ std::string newListPath(std::string_view listPath, int day) {
            extension;
 }
 
-std::string textOf(const std::vector<uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+std::string_view textOf(const std::vector<uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 Outcome refusal(DiffFault fault, const std::string& diffName, const std::string& listName) {

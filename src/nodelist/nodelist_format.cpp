@@ -12,35 +12,49 @@ namespace {
 constexpr std::size_t kFixedFields = 7;  // keyword to baud; the flags follow
 constexpr std::size_t kSniffLines = 20;
 
-struct KeywordName {
-    std::string_view name;
-    Keyword keyword;
-};
-constexpr std::array<KeywordName, 8> kKeywords = {{{"Zone", Keyword::Zone},
-                                                   {"Region", Keyword::Region},
-                                                   {"Host", Keyword::Host},
-                                                   {"Hub", Keyword::Hub},
-                                                   {"Pvt", Keyword::Pvt},
-                                                   {"Hold", Keyword::Hold},
-                                                   {"Down", Keyword::Down},
-                                                   {"", Keyword::Node}}};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
 }
 
+// Told apart by length and first letter first: this runs for every line
+// of a list that is indexed.
 std::optional<Keyword> keywordOf(std::string_view text) {
-    for (const KeywordName& entry : kKeywords) {
-        if (platform::equalsNoCase(text, entry.name)) return entry.keyword;
+    auto is = [&](std::string_view name) { return platform::equalsNoCase(text, name); };
+    switch (text.size()) {
+        case 0:
+            return Keyword::Node;
+        case 3:
+            if (is("Hub")) return Keyword::Hub;
+            if (is("Pvt")) return Keyword::Pvt;
+            break;
+        case 4:
+            if (is("Zone")) return Keyword::Zone;
+            if (is("Host")) return Keyword::Host;
+            if (is("Hold")) return Keyword::Hold;
+            if (is("Down")) return Keyword::Down;
+            break;
+        case 6:
+            if (is("Region")) return Keyword::Region;
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }
 
 std::optional<uint16_t> numberOf(std::string_view text) {
-    if (!allDigits(text) || text.size() > 5) return std::nullopt;
-    const long value = platform::leadingNumber(text);
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
     if (value > 0xFFFF) return std::nullopt;
     return static_cast<uint16_t>(value);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "nodelist/list_name.h"
 #include "platform/text.h"
@@ -11,7 +12,8 @@ namespace nodelist {
 
 namespace {
 
-constexpr std::size_t kNameKeys = 1 << 16;
+constexpr std::size_t kNameKeys = 1 << 16;  // the first two characters
+constexpr std::size_t kThirds = 256;
 constexpr std::size_t kBytesPerLine = 64;  // a guess of the records to make room for
 
 bool before(uint16_t zoneA, uint16_t netA, uint16_t zoneB, uint16_t netB) {
@@ -60,10 +62,10 @@ void NodelistIndex::addLine(std::size_t start, std::size_t end, NetContext& cont
         record.fields[slot] = {static_cast<uint16_t>(views[slot].data() - line.data()),
                                static_cast<uint16_t>(views[slot].size())};
     }
-    for (FieldSlot slot : {kSystem, kPlace, kSysop}) {
-        char* text = text_.data() + start + record.fields[slot].start;
-        std::replace(text, text + record.fields[slot].length, '_', ' ');
-    }
+    // One run from the system name to the end of the sysop, commas and all.
+    char* text = text_.data() + start + record.fields[kSystem].start;
+    char* const last = text_.data() + start + record.fields[kSysop].start + record.fields[kSysop].length;
+    for (; text < last; ++text) *text = *text == '_' ? ' ' : *text;
     const auto index = static_cast<uint32_t>(records_.size());
     records_.push_back(record);
     if (nets_.empty() || nets_.back().zone != record.address.zone ||
@@ -73,25 +75,34 @@ void NodelistIndex::addLine(std::size_t start, std::size_t end, NetContext& cont
     nets_.back().end = index + 1;
 }
 
-// A counting sort by name key, so that a name search looks only at the
-// sysops whose names begin as its catchword does.
+// Two counting sorts (by the third character, then by the first two), so
+// that a name search looks only at the sysops whose names begin as its
+// catchword does.
 void NodelistIndex::groupNames() {
-    std::vector<uint16_t> keys(records_.size());
-    nameStarts_.assign(kNameKeys + 1, 0);
-    std::size_t named = 0;
+    std::vector<uint32_t> named;
+    std::vector<uint32_t> keys(records_.size());
     for (std::size_t at = 0; at < records_.size(); ++at) {
         const std::string_view name = sysop(at);
         if (name.find_first_not_of(" \t") == std::string_view::npos) continue;
         keys[at] = nameKey(name);
-        ++nameStarts_[keys[at] + 1];
-        ++named;
+        named.push_back(static_cast<uint32_t>(at));
     }
+    std::vector<uint32_t> thirdStarts(kThirds + 1, 0);
+    for (uint32_t at : named) ++thirdStarts[(keys[at] & 0xFF) + 1];
+    for (std::size_t c = 0; c < kThirds; ++c) thirdStarts[c + 1] += thirdStarts[c];
+    std::vector<uint32_t> byThird(named.size());
+    for (uint32_t at : named) byThird[thirdStarts[keys[at] & 0xFF]++] = at;
+
+    nameStarts_.assign(kNameKeys + 1, 0);
+    for (uint32_t at : byThird) ++nameStarts_[(keys[at] >> 8) + 1];
     for (std::size_t key = 0; key < kNameKeys; ++key) nameStarts_[key + 1] += nameStarts_[key];
     std::vector<uint32_t> next(nameStarts_.begin(), nameStarts_.end() - 1);
-    byName_.resize(named);
-    for (std::size_t at = 0; at < records_.size(); ++at) {
-        if (sysop(at).find_first_not_of(" \t") == std::string_view::npos) continue;
-        byName_[next[keys[at]]++] = static_cast<uint32_t>(at);
+    byName_.resize(named.size());
+    thirds_.resize(named.size());
+    for (uint32_t at : byThird) {
+        const uint32_t place = next[keys[at] >> 8]++;
+        byName_[place] = at;
+        thirds_[place] = static_cast<uint8_t>(keys[at] & 0xFF);
     }
 }
 
@@ -146,14 +157,17 @@ std::vector<std::size_t> NodelistIndex::search(SearchField what, std::string_vie
 
 std::vector<std::size_t> NodelistIndex::nameCandidates(std::string_view catchword) const {
     if (catchword.empty() || byName_.empty()) return {};
-    const std::size_t first = static_cast<uint8_t>(platform::toLowerAscii(catchword[0]));
-    const std::size_t low =
-        catchword.size() > 1
-            ? first << 8 | static_cast<uint8_t>(platform::toLowerAscii(catchword[1]))
-            : first << 8;
+    auto folded = [&](std::size_t i) {
+        return static_cast<uint8_t>(platform::toLowerAscii(catchword[i]));
+    };
+    const std::size_t first = static_cast<std::size_t>(folded(0)) << 8;
+    const std::size_t low = catchword.size() > 1 ? first | folded(1) : first;
     const std::size_t high = catchword.size() > 1 ? low + 1 : low + 256;
-    std::vector<std::size_t> found(byName_.begin() + nameStarts_[low],
-                                   byName_.begin() + nameStarts_[high]);
+    auto begin = thirds_.begin() + nameStarts_[low];
+    auto end = thirds_.begin() + nameStarts_[high];
+    if (catchword.size() > 2) std::tie(begin, end) = std::equal_range(begin, end, folded(2));
+    std::vector<std::size_t> found(byName_.begin() + (begin - thirds_.begin()),
+                                   byName_.begin() + (end - thirds_.begin()));
     std::sort(found.begin(), found.end());
     return found;
 }

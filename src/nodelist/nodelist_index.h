@@ -46,7 +46,7 @@ public:
     // list order; the address is searched as formatAddress writes it.
     std::vector<std::size_t> search(SearchField field, std::string_view text) const;
     // The entries with a sysop whose user-list line begins with the first
-    // two characters of `catchword` (just the first when it has one), in
+    // three characters of `catchword` (all of it when it is shorter), in
     // list order: the candidates of a name search.
     std::vector<std::size_t> nameCandidates(std::string_view catchword) const;
 
@@ -76,8 +76,12 @@ private:
     std::string text_;
     std::vector<Record> records_;
     std::vector<NetRun> nets_;      // sorted by zone and net, list order kept
-    std::vector<uint32_t> byName_;  // records with a sysop, by name key, list order kept
-    std::vector<uint32_t> nameStarts_;  // per name key: its first place in byName_
+    // The records with a sysop, ordered by the first three characters of
+    // their user-list lines, list order kept; the starts of the runs of
+    // each first two, and the third character of each.
+    std::vector<uint32_t> byName_;
+    std::vector<uint32_t> nameStarts_;
+    std::vector<uint8_t> thirds_;
     std::size_t skipped_ = 0;
 };
 

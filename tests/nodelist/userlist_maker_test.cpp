@@ -59,10 +59,16 @@ TEST(ListNameTest, TheLastWordComesFirst) {
 }
 
 TEST(ListNameTest, TheNameKeyIsTheStartOfTheUserListLine) {
-    EXPECT_EQ(nodelist::nameKey("Jan van der Berg"), 'b' << 8 | 'e');
-    EXPECT_EQ(nodelist::nameKey("MILLER"), 'm' << 8 | 'i');
-    EXPECT_EQ(nodelist::nameKey("X"), 'x' << 8 | ' ');
-    EXPECT_EQ(nodelist::nameKey("Jan X"), 'x' << 8 | ',');
+    const struct {
+        const char* sysop;
+        const char start[4];  // of "Berg, Jan van der", say, in lower case
+    } cases[] = {{"Jan van der Berg", "ber"}, {"MILLER", "mil"}, {"Ng", "ng "},
+                 {"Jan Ng", "ng,"},           {"Jan X", "x, "},  {"X", "x  "}};
+    for (const auto& c : cases) {
+        const uint32_t key = static_cast<uint32_t>(c.start[0]) << 16 |
+                             static_cast<uint32_t>(c.start[1]) << 8 | static_cast<uint32_t>(c.start[2]);
+        EXPECT_EQ(nodelist::nameKey(c.sysop), key) << c.sysop;
+    }
 }
 
 TEST(ListNameTest, LayoutsByName) {
