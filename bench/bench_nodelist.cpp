@@ -18,9 +18,6 @@
 // The lists are written to a directory under $TMPDIR (else /tmp) and
 // removed at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +31,7 @@
 #include "nodelist_generator.h"
 #include "platform/directory.h"
 #include "platform/files.h"
-
-extern char** environ;
+#include "spawned_tool.h"
 
 namespace {
 
@@ -119,19 +115,7 @@ void BM_Grep(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     const std::string word = f.surnames[f.surnames.size() / 2];
     const char* argv[] = {"grep", "-F", "-i", "--", word.c_str(), f.path.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t child = 0;
-        if (posix_spawnp(&child, "grep", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-            state.SkipWithError("grep could not be run");
-            break;
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    bench_support::timeSpawnedTool(state, argv);
 }
 
 BENCHMARK(BM_IndexBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
