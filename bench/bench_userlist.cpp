@@ -17,9 +17,6 @@
 // The list and the settings file are written to a directory under $TMPDIR
 // (else /tmp) and removed at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +35,7 @@
 #include "userlist/index_screen.h"
 #include "userlist/name_lookup.h"
 #include "userlist/userlist_index.h"
-
-extern char** environ;
+#include "spawned_tool.h"
 
 namespace {
 
@@ -161,19 +157,7 @@ void BM_IndexRebuild(benchmark::State& state) {
 
 void BM_WcLines(benchmark::State& state) {
     const char* argv[] = {"wc", "-l", listPath.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t child = 0;
-        if (posix_spawnp(&child, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-            state.SkipWithError("wc could not be run");
-            break;
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    bench_support::timeSpawnedTool(state, argv);
 }
 
 BENCHMARK(BM_NameLookup)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,240 @@
+#include "nodelist/nodelist_diff.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "nodelist/nodelist_format.h"
+#include "nodelist/nodelist_source.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace nodelist {
+
+namespace {
+
+constexpr std::size_t kFirstLineBytes = 512;
+constexpr std::string_view kKeep = "The nodelist is left as it was";
+
+constexpr std::array<uint16_t, 256> crcTable() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned crc = byte << 8;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+        table[byte] = static_cast<uint16_t>(crc);
+    }
+    return table;
+}
+constexpr std::array<uint16_t, 256> kCrcTable = crcTable();
+
+std::string_view beforeEndOfFile(std::string_view bytes) {
+    return bytes.substr(0, bytes.find(kEndOfFile));
+}
+
+// Reads a text line by line, each line with its line end.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+
+    bool atEnd() const { return at_ == text_.size(); }
+    // The next line, or nothing at the end.
+    std::optional<std::string_view> next() {
+        const std::size_t from = at_;
+        if (!skip(1)) return std::nullopt;
+        return text_.substr(from, at_ - from);
+    }
+    // Moves over `count` lines, the bytes moved over to `taken`; false when
+    // fewer are left.
+    bool skip(long count, std::string_view* taken = nullptr) {
+        const std::size_t from = at_;
+        for (long i = 0; i < count; ++i) {
+            if (atEnd()) return false;
+            const std::size_t end = text_.find('\n', at_);
+            at_ = end == std::string_view::npos ? text_.size() : end + 1;
+        }
+        if (taken != nullptr) *taken = text_.substr(from, at_ - from);
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+struct Command {
+    char kind = 0;
+    long count = 0;
+};
+
+std::optional<Command> commandOf(std::string_view line) {
+    const std::string text = platform::trimmed(line);
+    if (text.size() < 2 || text.size() > 10) return std::nullopt;
+    const char kind = text[0];
+    if (kind != 'A' && kind != 'C' && kind != 'D') return std::nullopt;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    }
+    return Command{kind, platform::leadingNumber(std::string_view(text).substr(1))};
+}
+
+// Runs the commands of the diff (its first line already read) over the old list.
+bool runCommands(LineCursor& diff, LineCursor& old, std::string& out) {
+    while (!diff.atEnd()) {
+        const std::optional<Command> command = commandOf(*diff.next());
+        if (!command) return false;
+        std::string_view lines;
+        LineCursor& source = command->kind == 'A' ? diff : old;
+        if (!source.skip(command->count, &lines)) return false;
+        if (command->kind != 'D') out.append(lines);
+    }
+    return true;
+}
+
+std::string_view nameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view directoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// The first line of a file, without its line end; empty when unreadable.
+std::string firstLineOfFile(const std::string& path) {
+    platform::BinaryFile file;
+    std::string line;
+    if (!file.open(path, platform::OpenMode::Read) || !file.readPiece(line, kFirstLineBytes)) {
+        return {};
+    }
+    return std::string(firstLineOf(line));
+}
+
+// The name of the new list: the old list's name with the day as extension.
+std::string newListPath(std::string_view listPath, int day) {
+    const std::string_view name = nameOf(listPath);
+    char extension[8];
+    std::snprintf(extension, sizeof extension, ".%03d", day);
+    return std::string(directoryOf(listPath)) + std::string(name.substr(0, name.rfind('.'))) +
+           extension;
+}
+
+std::string_view textOf(const std::vector<uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+Outcome refusal(DiffFault fault, const std::string& diffName, const std::string& listName) {
+    switch (fault) {
+        case DiffFault::OtherList:
+            return failed(diffName + " does not fit " + listName, std::string(kKeep));
+        case DiffFault::Damaged:
+            return failed(diffName + " is damaged", std::string(kKeep));
+        default:
+            return failed(diffName + " gives a bad CRC", std::string(kKeep));
+    }
+}
+
+}  // namespace
+
+uint16_t crc16(std::string_view bytes) {
+    uint16_t crc = 0;
+    for (const char c : bytes) {
+        crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[(crc >> 8) ^ static_cast<uint8_t>(c)]);
+    }
+    return crc;
+}
+
+std::string_view firstLineOf(std::string_view list) {
+    std::string_view line = list.substr(0, list.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::optional<uint16_t> statedCrc(std::string_view firstLine) {
+    const std::string text = platform::trimmed(firstLine);
+    const std::size_t digits = text.find_last_not_of("0123456789");
+    const std::size_t start = digits == std::string::npos ? 0 : digits + 1;
+    if (start == text.size() || text.size() - start > 5) return std::nullopt;
+    const long value = platform::leadingNumber(std::string_view(text).substr(start));
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+std::optional<int> dayNumberOfHeader(std::string_view firstLine) {
+    constexpr std::string_view kDay = "day number";
+    const std::size_t at = platform::findNoCase(firstLine, kDay);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = firstLine.substr(at + kDay.size());
+    const long day = platform::leadingNumber(rest);
+    if (day < 1 || day > 366) return std::nullopt;
+    return static_cast<int>(day);
+}
+
+bool crcMatches(std::string_view list) {
+    list = beforeEndOfFile(list);
+    const std::size_t end = list.find('\n');
+    const std::optional<uint16_t> stated = statedCrc(firstLineOf(list));
+    if (end == std::string_view::npos || !stated) return false;
+    return crc16(list.substr(end + 1)) == *stated;
+}
+
+AppliedDiff applyNodediff(std::string_view oldList, std::string_view diff) {
+    oldList = beforeEndOfFile(oldList);
+    diff = beforeEndOfFile(diff);
+    LineCursor diffLines(diff);
+    LineCursor oldLines(oldList);
+    const std::optional<std::string_view> header = diffLines.next();
+    if (!header || firstLineOf(*header) != firstLineOf(oldList)) return {{}, DiffFault::OtherList};
+    AppliedDiff applied;
+    applied.list.reserve(oldList.size() + diff.size() + 1);
+    if (!runCommands(diffLines, oldLines, applied.list)) return {{}, DiffFault::Damaged};
+    if (!crcMatches(applied.list)) return {{}, DiffFault::BadCrc};
+    applied.list.push_back(kEndOfFile);
+    return applied;
+}
+
+Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPath) {
+    const std::string diffName(nameOf(diffPath));
+    const std::string listName(nameOf(listPath));
+    std::vector<uint8_t> diffBytes;
+    std::vector<uint8_t> listBytes;
+    if (!platform::readFile(diffPath, diffBytes)) {
+        return failed("Could not read " + diffName, std::string(kKeep));
+    }
+    if (!platform::readFile(listPath, listBytes)) {
+        return failed("Could not read " + listName, "Check the path of the nodelist");
+    }
+    const AppliedDiff applied = applyNodediff(textOf(listBytes), textOf(diffBytes));
+    if (applied.fault != DiffFault::None) return refusal(applied.fault, diffName, listName);
+
+    const std::optional<int> named = dayNumberOfName(diffName);
+    const std::optional<int> stated = dayNumberOfHeader(firstLineOf(applied.list));
+    if ((named && stated && *named != *stated) || (!named && !stated)) {
+        return failed(diffName + " names no fitting day", std::string(kKeep));
+    }
+    const std::string target = newListPath(listPath, named ? *named : *stated);
+    if (platform::fileExists(target)) {
+        return failed(std::string(nameOf(target)) + " is there already", std::string(kKeep));
+    }
+    if (!platform::replaceFile(target, std::vector<uint8_t>(applied.list.begin(),
+                                                            applied.list.end()))) {
+        return failed("Could not write " + std::string(nameOf(target)),
+                      "Check the disk; the nodelist is left as it was");
+    }
+    return Outcome{.path = target};
+}
+
+std::string findNewerNodediff(const std::string& listPath) {
+    const std::string header = firstLineOfFile(listPath);
+    if (header.empty()) return {};
+    const std::string directory(directoryOf(listPath));
+    for (const platform::DirEntry& entry : platform::listDirectory(directory, "NODEDIFF.*")) {
+        if (entry.isDirectory || !dayNumberOfName(entry.name)) continue;
+        const std::string path = platform::joinPath(directory, entry.name);
+        if (firstLineOfFile(path) == header) return path;
+    }
+    return {};
+}
+
+}  // namespace nodelist

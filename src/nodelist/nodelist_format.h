@@ -1,0 +1,83 @@
+// The lines of a distribution nodelist: comma fields (keyword, number,
+// system name, place, sysop, phone, baud, flags), ';' comment lines, and
+// the zone and net that the Zone, Region and Host lines put in force for
+// the lines after them. Also what a list file is, told by its content.
+// Pure: bytes and texts in, values out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fido/node_address.h"
+
+namespace nodelist {
+
+// The list's end-of-file byte; nothing after it counts.
+constexpr char kEndOfFile = '\x1A';
+
+enum class Keyword : uint8_t { Zone, Region, Host, Hub, Pvt, Hold, Down, Node };
+
+// The fields of one nodelist line as they stand in it (underscores still
+// underscores); views into the line.
+struct NodeFields {
+    Keyword keyword = Keyword::Node;
+    uint16_t number = 0;
+    std::string_view systemName;
+    std::string_view place;
+    std::string_view sysop;
+    std::string_view phone;
+    std::string_view baud;
+    std::string_view flags;  // everything after the baud field, commas kept
+};
+
+// One line split into its fields; nothing for a comment, an empty line or
+// anything that is no nodelist line (an unknown keyword, a number that is
+// not 0 to 65535, a baud rate that is not digits, fewer than seven fields).
+// A CR LF at the end is left out.
+std::optional<NodeFields> splitNodelistLine(std::string_view line);
+bool isNodelistLine(std::string_view line);
+
+// The zone and net in force while a list is read from the top.
+struct NetContext {
+    uint16_t zone = 0;
+    uint16_t net = 0;
+};
+
+// The address of a line, which also moves the context: a Zone line is
+// zone:zone/0, a Region or Host line node 0 of its net; the others are nodes
+// of the current net.
+fido::NodeAddress placeEntry(NetContext& context, Keyword keyword, uint16_t number);
+
+// One node of the list, its texts with underscores read as blanks.
+struct NodeEntry {
+    Keyword keyword = Keyword::Node;
+    fido::NodeAddress address;
+    std::string systemName;
+    std::string place;
+    std::string sysop;
+    std::string phone;
+    uint32_t baud = 0;
+    std::vector<std::string> flags;
+    bool operator==(const NodeEntry&) const = default;
+};
+
+// The next line of a list read from the top, or nothing for a line that
+// is no nodelist line (the context is then left as it was).
+std::optional<NodeEntry> parseNodeEntry(std::string_view line, NetContext& context);
+
+// The flags of a flags field: "CM,XA,IBN:24554" gives CM, XA and IBN:24554.
+std::vector<std::string> splitFlags(std::string_view flags);
+
+// Underscores in nodelist texts stand for blanks.
+std::string blanksForUnderscores(std::string_view text);
+
+// What a list file is, by its first lines (comments, empty lines and the
+// end-of-file byte aside): a nodelist when they are all nodelist lines, a
+// user list when each is a name followed by an address at its end.
+enum class ListKind { Nodelist, Userlist, Unknown };
+ListKind sniffListKind(std::string_view head);
+
+}  // namespace nodelist

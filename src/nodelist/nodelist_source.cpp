@@ -1,0 +1,113 @@
+#include "nodelist/nodelist_source.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace nodelist {
+
+namespace {
+
+constexpr std::size_t kSniffBytes = 4096;
+constexpr int kHalfYear = 183;
+constexpr int kYearDays = 366;
+
+std::string_view nameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+Outcome nothingThere() {
+    return failed("Wrong path to FIDOUSER.LST specified!", "Automatic name lookup disabled!");
+}
+
+ListSource nodelistFrom(std::string path) {
+    if (path.empty()) return {SourceKind::Nodelist, nothingThere()};
+    return {SourceKind::Nodelist, Outcome{.path = std::move(path)}};
+}
+
+}  // namespace
+
+std::optional<int> dayNumberOfName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot != 4) return std::nullopt;
+    const std::string_view extension = name.substr(dot + 1);
+    if (!std::all_of(extension.begin(), extension.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int day = static_cast<int>(platform::leadingNumber(extension));
+    if (day < 1 || day > kYearDays) return std::nullopt;
+    return day;
+}
+
+std::vector<std::size_t> newestFirst(const std::vector<int>& days) {
+    std::vector<std::size_t> order(days.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (days.empty()) return order;
+    const auto [low, high] = std::minmax_element(days.begin(), days.end());
+    const bool crossed = *high - *low > kHalfYear;
+    auto age = [&](std::size_t at) {
+        return crossed && days[at] < kHalfYear ? days[at] + kYearDays : days[at];
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return age(a) > age(b); });
+    return order;
+}
+
+ListKind sniffListFile(const std::string& path) {
+    platform::BinaryFile file;
+    if (!file.open(path, platform::OpenMode::Read)) return ListKind::Unknown;
+    std::string head(kSniffBytes, '\0');
+    head.resize(file.read(head.data(), head.size()));
+    // A line cut off by the limit says nothing.
+    if (!file.atEnd() && head.find('\n') != std::string::npos) head.erase(head.rfind('\n') + 1);
+    return sniffListKind(head);
+}
+
+std::string newestNodelist(const std::string& directory, std::string_view pattern) {
+    std::vector<std::string> names;
+    std::vector<int> days;
+    for (const platform::DirEntry& entry : platform::listDirectory(directory, pattern)) {
+        const std::optional<int> day = dayNumberOfName(entry.name);
+        if (entry.isDirectory || !day) continue;
+        names.push_back(entry.name);
+        days.push_back(*day);
+    }
+    for (std::size_t at : newestFirst(days)) {
+        const std::string path = platform::joinPath(directory, names[at]);
+        if (sniffListFile(path) == ListKind::Nodelist) return path;
+    }
+    return {};
+}
+
+ListSource resolveListSource(const std::string& configured) {
+    if (configured.empty()) return {SourceKind::Userlist, nothingThere()};
+    if (platform::isDirectory(configured)) {
+        const std::string userlist = platform::findNameNoCase(configured, "fidouser.lst");
+        if (!userlist.empty()) {
+            return {SourceKind::Userlist, Outcome{.path = platform::joinPath(configured, userlist)}};
+        }
+        return nodelistFrom(newestNodelist(configured, "*"));
+    }
+    if (nameOf(configured).find_first_of("*?") != std::string_view::npos) {
+        std::string directory;
+        std::string pattern;
+        platform::splitMask(configured, directory, pattern);
+        return nodelistFrom(newestNodelist(directory, pattern));
+    }
+    if (!platform::fileExists(configured)) return {SourceKind::Userlist, nothingThere()};
+    switch (sniffListFile(configured)) {
+        case ListKind::Userlist:
+            return {SourceKind::Userlist, Outcome{.path = configured}};
+        case ListKind::Nodelist:
+            return {SourceKind::Nodelist, Outcome{.path = configured}};
+        default:
+            return {SourceKind::Userlist,
+                    failed(std::string(nameOf(configured)) + " is no user list or nodelist",
+                           "Automatic name lookup disabled!")};
+    }
+}
+
+}  // namespace nodelist
