@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "as_nobody.h"
 #include "core_fixture.h"
+#include "failure_log.h"
 #include "platform/directory.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -108,6 +111,10 @@ TEST(BucketSlot, CoversDigitsAndBothCases) {
 
 class SortOldFilelistTest : public varo_test::CoreTest {
 protected:
+    std::optional<compare::SortedOldList> sort(const std::string& newList,
+                                               const std::string& oldList) {
+        return compare::sortOldFilelist(newList, oldList, failures.sink());
+    }
     std::string workPath() const {
         return platform::joinPath(platform::runDirectory(), "varo.$$$");
     }
@@ -120,6 +127,7 @@ protected:
         return text;
     }
     varo_test::TempDir dir;
+    varo_test::FailureLog failures;
 };
 
 TEST_F(SortOldFilelistTest, WritesTheSortedListAndHandsBothFilesOver) {
@@ -133,8 +141,7 @@ TEST_F(SortOldFilelistTest, WritesTheSortedListAndHandsBothFilesOver) {
               "README       The rules\r\n"
               "BAKER.ARJ    1 Baker\r\n"
               "7UP.ZIP      1 digits\n");
-    std::optional<compare::SortedOldList> lists =
-        compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst"));
+    std::optional<compare::SortedOldList> lists = sort(dir.file("new.lst"), dir.file("old.lst"));
     ASSERT_TRUE(lists.has_value());
     EXPECT_EQ(sortedText(*lists), "7UP.ZIP\r\nALPHA.ZIP\r\nBETA.ZIP\r\nBAKER.ARJ\r\n");
     BucketTable expected{};
@@ -158,7 +165,7 @@ TEST_F(SortOldFilelistTest, TinyListsAndListsWithoutEntriesSort) {
     for (const char* old : {"", "A.B          \n", "Heading only\r\nREADME\r\n"}) {
         SCOPED_TRACE(old);
         dir.write("old.lst", old);
-        auto lists = compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst"));
+        auto lists = sort(dir.file("new.lst"), dir.file("old.lst"));
         ASSERT_TRUE(lists.has_value());
         EXPECT_EQ(sortedText(*lists), std::string(old).starts_with("A.B") ? "A.B\r\n" : "");
         EXPECT_EQ(lists->bucketStart, BucketTable{});
@@ -173,7 +180,7 @@ TEST_F(SortOldFilelistTest, LongLinesAreReadInPiecesAndOddBytesPassThrough) {
     dir.write("old.lst", std::string(119, 'X') + "CONT.ZIP     1 second piece\n" +
                              "CRA.ZIP      1\rCRB.ZIP      2\r" + "\n" +
                              std::string("N\0L.ZIP\x1B     1\n", 15));
-    auto lists = compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst"));
+    auto lists = sort(dir.file("new.lst"), dir.file("old.lst"));
     ASSERT_TRUE(lists.has_value());
     EXPECT_EQ(sortedText(*lists), "CONT.ZIP\r\nCRA.ZIP\r\n" + std::string("N\0L.ZIP\x1B\r\n", 10));
     compare::discardSortedList(*lists);
@@ -190,34 +197,35 @@ TEST_F(SortOldFilelistTest, AListThatCannotBeOpenedIsNamed) {
         {dir.file("there.lst"), dir.file("fifo")},
     };
     for (const auto& [newList, oldList] : cases) {
-        keys.recordScreens(true);
-        keys.pushKey(ui::key::kEnter);
-        EXPECT_FALSE(compare::sortOldFilelist(newList, oldList).has_value());
-        EXPECT_TRUE(keys.sawText("Could not open:"));
-        EXPECT_TRUE(keys.sawText(newList == dir.file("there.lst") ? oldList : newList));
-        EXPECT_EQ(keys.pendingKeys(), 0u);
+        failures.told.clear();
+        EXPECT_FALSE(sort(newList, oldList).has_value());
+        EXPECT_EQ(failures.told,
+                  (std::vector<varo_test::FailureLog::Failure>{
+                      {"Could not open:", newList == dir.file("there.lst") ? oldList : newList}}));
         EXPECT_FALSE(
             platform::fileExists(platform::joinPath(platform::runDirectory(), "sorted.txt")));
         EXPECT_FALSE(platform::fileExists(workPath()));
     }
 }
 
-TEST_F(SortOldFilelistTest, AWriteProtectedOldListIsRefused) {
+// The old list is only read: one its reader may not write is sorted all the same.
+TEST_F(SortOldFilelistTest, AWriteProtectedOldListIsSorted) {
     dir.write("new.lst", "A.ZIP        1\n");
-    dir.write("old.lst", "A.ZIP        1\n");
+    dir.write("old.lst", "B.ZIP        1\nA.ZIP        1\n");
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.file("old.lst").c_str(), 0444), 0);
-    const std::string oldList = dir.file("old.lst");
     // As an ordinary user, since root may write anything; the child's own
     // run directory goes with it.
     varo_test::runWherePermissionsBind({}, [&] {
-        keys.recordScreens(true);
-        keys.pushKey(ui::key::kEnter);
-        EXPECT_FALSE(compare::sortOldFilelist(dir.file("new.lst"), oldList).has_value());
-        EXPECT_TRUE(keys.sawText("Could not open:"));
-        EXPECT_TRUE(keys.sawText(oldList));
+        std::optional<compare::SortedOldList> lists =
+            sort(dir.file("new.lst"), dir.file("old.lst"));
+        ASSERT_TRUE(lists.has_value());
+        EXPECT_TRUE(failures.told.empty());
+        EXPECT_EQ(sortedText(*lists), "A.ZIP\r\nB.ZIP\r\n");
+        compare::discardSortedList(*lists);
         platform::removeRunDirectory();
     });
+    EXPECT_EQ(dir.read("old.lst"), "B.ZIP        1\nA.ZIP        1\n");
 }
 
 TEST_F(SortOldFilelistTest, AWorkFileThatCannotBeWrittenWholeFailsTheSort) {
@@ -227,12 +235,10 @@ TEST_F(SortOldFilelistTest, AWorkFileThatCannotBeWrittenWholeFailsTheSort) {
     dir.write("old.lst", old);
     // A full disk at the work file's first record.
     platform::planFault({.op = platform::FileOp::Write, .error = ENOSPC});
-    keys.recordScreens(true);
-    keys.pushKey(ui::key::kEnter);
-    EXPECT_FALSE(compare::sortOldFilelist(dir.file("new.lst"), dir.file("old.lst")).has_value());
+    EXPECT_FALSE(sort(dir.file("new.lst"), dir.file("old.lst")).has_value());
     platform::resetFaults();
-    EXPECT_TRUE(keys.sawText("Could not open:"));
-    EXPECT_TRUE(keys.sawText("varo.$$$"));
+    EXPECT_EQ(failures.told,
+              (std::vector<varo_test::FailureLog::Failure>{{"Could not open:", workPath()}}));
     EXPECT_FALSE(platform::fileExists(workPath()));
     EXPECT_FALSE(platform::fileExists(platform::joinPath(platform::runDirectory(), "sorted.txt")));
 }

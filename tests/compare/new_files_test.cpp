@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "as_nobody.h"
 #include "compare/filelist_sort.h"
 #include "core_fixture.h"
+#include "failure_log.h"
 #include "filelist/chosen_list.h"
 #include "platform/directory.h"
 #include "platform/faults.h"
@@ -16,7 +18,6 @@
 #include "platform/rundir.h"
 #include "settings/config.h"
 #include "ui/keys.h"
-#include "ui/kit_state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -44,7 +45,8 @@ protected:
                                                const std::string& oldText) {
         lists.write("new.lst", newText);
         lists.write("old.lst", oldText);
-        return compare::sortOldFilelist(lists.file("new.lst"), lists.file("old.lst"));
+        return compare::sortOldFilelist(lists.file("new.lst"), lists.file("old.lst"),
+                                        failures.sink());
     }
     // A key waiting while the report runs is typed ahead and discarded at
     // its end; the next one ends the report.
@@ -55,7 +57,7 @@ protected:
         EXPECT_TRUE(sorted.has_value());
         if (!sorted) return std::nullopt;
         pushEndKeys();
-        const std::optional<int64_t> found = compare::reportNewFiles(*sorted);
+        const std::optional<int64_t> found = compare::reportNewFiles(*sorted, failures.sink());
         EXPECT_FALSE(platform::fileExists(sorted->sortedPath));
         return found;
     }
@@ -64,6 +66,7 @@ protected:
 
     varo_test::TempDir lists;
     varo_test::TempDir work;
+    varo_test::FailureLog failures;
 
 private:
     std::string previous_;
@@ -160,7 +163,7 @@ TEST_F(NewFilesTest, TheCompletedReportWindowWaitsForAKey) {
     std::optional<compare::SortedOldList> sorted = sort(newList, "");
     ASSERT_TRUE(sorted.has_value());
     keys.pushKey('x');  // typed ahead: the wait for a key then runs out
-    EXPECT_THROW(compare::reportNewFiles(*sorted), ui::KeysExhausted);
+    EXPECT_THROW(compare::reportNewFiles(*sorted, failures.sink()), ui::KeysExhausted);
     EXPECT_EQ(textAt(0, 44, 34), "Scanning COMPLETE - PRESS ANY KEY!");
     EXPECT_EQ(attrAt(0, 44), ui::kAttrTitle);
     EXPECT_EQ(textAt(0, 1, 43), std::string(43, '\xCD'));  // the old title is gone
@@ -176,7 +179,7 @@ TEST_F(NewFilesTest, EscStopsBeforeTheNextLineAndIsNotTheKeyThatEnds) {
     keys.pushKeys({ui::key::kEsc, 'x'});
     std::optional<compare::SortedOldList> sorted = sort(entry("NEW.ZIP"), "");
     ASSERT_TRUE(sorted.has_value());
-    EXPECT_EQ(compare::reportNewFiles(*sorted), 0);
+    EXPECT_EQ(compare::reportNewFiles(*sorted, failures.sink()), 0);
     EXPECT_FALSE(reportExists());
     EXPECT_EQ(keys.pendingKeys(), 0u);  // 'x' ended the report
 }
@@ -192,11 +195,9 @@ TEST_F(NewFilesTest, AReportThatCannotBeMadeIsToldAndCleanedUp) {
     ASSERT_TRUE(platform::makeDirectory(work.file("differ.txt")));
     std::optional<compare::SortedOldList> sorted = sort(entry("NEW.ZIP"), "");
     ASSERT_TRUE(sorted.has_value());
-    keys.recordScreens(true);
-    keys.pushKey(ui::key::kEnter);
-    EXPECT_FALSE(compare::reportNewFiles(*sorted).has_value());
-    EXPECT_TRUE(keys.sawText("Could not open:"));
-    EXPECT_TRUE(keys.sawText("differ.txt"));
+    EXPECT_FALSE(compare::reportNewFiles(*sorted, failures.sink()).has_value());
+    EXPECT_EQ(failures.told,
+              (std::vector<varo_test::FailureLog::Failure>{{"Could not open:", "differ.txt"}}));
     EXPECT_TRUE(platform::isDirectory(work.file("differ.txt")));
     EXPECT_FALSE(platform::fileExists(sorted->sortedPath));
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
@@ -209,18 +210,16 @@ TEST_F(NewFilesTest, AReportTheDiskRefusesIsToldAndLeavesNoHalfReport) {
                 sort(entry("NEW.ZIP") + entry("OTHER.ZIP"), "");
             ASSERT_TRUE(sorted.has_value());
             platform::planFault({.op = op, .error = error});
-            // The error box waits for the key the test does not give.
-            EXPECT_THROW(compare::reportNewFiles(*sorted), ui::KeysExhausted);
-            const std::string box = ui::rowText(9) + ui::rowText(10);
-            EXPECT_NE(
-                box.find(op == platform::FileOp::Create ? "Could not open:" : "Could not write:"),
-                std::string::npos)
-                << box;
-            EXPECT_NE(box.find("differ.txt"), std::string::npos) << box;
+            failures.told.clear();
+            EXPECT_FALSE(compare::reportNewFiles(*sorted, failures.sink()).has_value());
+            const char* told =
+                op == platform::FileOp::Create ? "Could not open:" : "Could not write:";
+            EXPECT_EQ(failures.told,
+                      (std::vector<varo_test::FailureLog::Failure>{{told, "differ.txt"}}));
             EXPECT_FALSE(reportExists()) << "no report that lacks lines";
             EXPECT_FALSE(platform::fileExists(sorted->sortedPath));
+            EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
             platform::resetFaults();
-            ui::resetKit(keys);
         }
     }
 }
@@ -256,16 +255,16 @@ TEST_F(NewFilesTest, ANewListCutShortWhileReadEndsTheReport) {
     ASSERT_EQ(truncate(lists.file("new.lst").c_str(), 23), 0);
     platform::removeFile(lists.file("new.lst"));
     pushEndKeys();
-    EXPECT_EQ(compare::reportNewFiles(*sorted), 1);
+    EXPECT_EQ(compare::reportNewFiles(*sorted, failures.sink()), 1);
     EXPECT_EQ(report(), entry("ONE.ZIP"));
 }
 
 class RenameReportTest : public NewFilesTest {
 protected:
-    void rename(const std::string& typed, bool reportWritten) {
+    void rename(const std::string& typed) {
         keys.type(typed);
         keys.pushKey(ui::key::kEnter);
-        compare::renameReport(reportWritten);
+        compare::renameReport();
         EXPECT_EQ(keys.pendingKeys(), 0u);
         EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
     }
@@ -275,23 +274,20 @@ TEST_F(RenameReportTest, TheReportTakesTheNewNameInUpperCase) {
     work.write("differ.txt", "NEW.ZIP\r\n");
     work.write("NEWFILES.TXT", "an older report");
     keys.recordScreens(true);
-    rename(" newfiles.txt", true);
+    rename(" newfiles.txt");
     EXPECT_TRUE(keys.sawText("Rename DIFFER.TXT to:"));
     EXPECT_EQ(work.read("NEWFILES.TXT"), "NEW.ZIP\r\n");
     EXPECT_FALSE(reportExists());
 }
 
-TEST_F(RenameReportTest, NoReportOrNoNameRenamesNothing) {
+TEST_F(RenameReportTest, NoNameRenamesNothing) {
     work.write("NEWFILES.TXT", "an older report");
-    rename("newfiles.txt", false);
-    EXPECT_EQ(work.read("NEWFILES.TXT"), "an older report");
-
     work.write("differ.txt", "NEW.ZIP\r\n");
-    rename("   ", true);
+    rename("   ");
     EXPECT_EQ(report(), "NEW.ZIP\r\n");
     keys.type("newfiles.txt");
     keys.pushKey(ui::key::kEsc);
-    compare::renameReport(true);
+    compare::renameReport();
     EXPECT_EQ(report(), "NEW.ZIP\r\n");
     EXPECT_EQ(work.read("NEWFILES.TXT"), "an older report");
 }
@@ -303,7 +299,7 @@ TEST_F(RenameReportTest, ADirectoryOfThatNameIsRefused) {
     keys.recordScreens(true);
     keys.type("lists");
     keys.pushKeys({ui::key::kEnter, ui::key::kEnter});
-    compare::renameReport(true);
+    compare::renameReport();
     EXPECT_TRUE(keys.sawText("is a directory!"));
     EXPECT_EQ(work.read("LISTS/inside"), "x");
     EXPECT_EQ(report(), "NEW.ZIP\r\n");
@@ -319,7 +315,7 @@ protected:
     // Both lists from the previous directory: the picker lists "..", then
     // the files in byte order.
     void pickBoth(int newIndex, int oldIndex) {
-        filelist::chosenList().pickerMask = lists.file("*.*");
+        run.chosen.pickerMask = lists.file("*.*");
         for (int index : {newIndex, oldIndex}) {
             keys.pushKey('Y');
             for (int i = 0; i < index; ++i) keys.pushKey(ui::key::kDown);
@@ -338,11 +334,11 @@ TEST_F(CompareFlowTest, PlainListsAreComparedAndTheReportRenamed) {
     pushEndKeys();
     keys.type("newfiles.txt");
     keys.pushKey(ui::key::kEnter);
-    compare::compareFilelists();
+    compare::compareFilelists(config(), run.chosen);
     EXPECT_EQ(keys.pendingKeys(), 0u);
     EXPECT_EQ(work.read("NEWFILES.TXT"), entry("NEW.ZIP"));
     EXPECT_FALSE(reportExists());
-    EXPECT_EQ(filelist::chosenList().pickerMask, lists.file("*.*"));
+    EXPECT_EQ(run.chosen.pickerMask, lists.file("*.*"));
     EXPECT_EQ(platform::currentDirectory(), work.path());
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
 }
@@ -350,14 +346,54 @@ TEST_F(CompareFlowTest, PlainListsAreComparedAndTheReportRenamed) {
 TEST_F(CompareFlowTest, GivingUpAtADriveListOrPickerComparesNothing) {
     lists.write("new.lst", entry("NEW.ZIP"));
     keys.pushKey(ui::key::kEsc);  // the drive list: no previous path yet
-    compare::compareFilelists();
-    filelist::chosenList().pickerMask = lists.file("*.*");
+    compare::compareFilelists(config(), run.chosen);
+    run.chosen.pickerMask = lists.file("*.*");
     keys.pushKeys({'Y', ui::key::kDown, ui::key::kEnter, 'Y', ui::key::kEsc});
-    compare::compareFilelists();
+    compare::compareFilelists(config(), run.chosen);
     EXPECT_EQ(keys.pendingKeys(), 0u);
     EXPECT_FALSE(reportExists());
     EXPECT_EQ(platform::currentDirectory(), work.path());
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
+}
+
+// An old list its reader may not write is compared all the same; the rename
+// is offered only when there is a report to rename.
+TEST_F(CompareFlowTest, AReadOnlyOldListIsCompared) {
+    struct Case {
+        const char* what;
+        std::string newList;
+        std::string report;  // empty: no report
+    };
+    const Case cases[] = {
+        {"new files", entry("OLD.ZIP") + entry("NEW.ZIP", "5 the new one"),
+         entry("NEW.ZIP", "5 the new one")},
+        {"no new files", entry("OLD.ZIP"), ""},
+    };
+    lists.write("old.lst", entry("OLD.ZIP"));
+    ASSERT_EQ(chmod(lists.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(lists.file("old.lst").c_str(), 0444), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists.write("new.lst", c.newList);
+        // As an ordinary user, since root may write anything: the report is
+        // written in the work directory, handed over; the lists stay root's.
+        varo_test::runWherePermissionsBind({work.path()}, [&] {
+            keys.recordScreens(true);
+            pickBoth(1, 2);
+            pushEndKeys();
+            if (!c.report.empty()) keys.pushKey(ui::key::kEsc);  // keep "differ.txt"
+            EXPECT_NO_THROW(compare::compareFilelists(config(), run.chosen));
+            EXPECT_FALSE(keys.sawText("Could not open:"));
+            EXPECT_EQ(keys.sawText("Rename DIFFER.TXT to:"), !c.report.empty());
+            EXPECT_EQ(keys.pendingKeys(), 0u);
+            EXPECT_EQ(reportExists(), !c.report.empty());
+            if (!c.report.empty()) {
+                EXPECT_EQ(report(), c.report);
+            }
+            platform::removeRunDirectory();
+        });
+        EXPECT_EQ(lists.read("old.lst"), entry("OLD.ZIP"));
+    }
 }
 
 TEST_F(CompareFlowTest, PackedListsAreUnpackedAndTheirDirectoriesRemoved) {
@@ -370,16 +406,15 @@ TEST_F(CompareFlowTest, PackedListsAreUnpackedAndTheirDirectoriesRemoved) {
                              "' && zip -qj new.zip NEW.LST && arj a -e old.arj OLD.LST >/dev/null" +
                              " && rm NEW.LST OLD.LST";
     ASSERT_EQ(std::system(pack.c_str()), 0);
-    settings::config().packers[1].command = "unzip -o";
-    settings::config().packers[5].command = "arj e -y";
+    config().packers[1].command = "unzip -o";
+    config().packers[5].command = "arj e -y";
     pickBoth(1, 2);
     pushEndKeys();
     keys.pushKey(ui::key::kEnter);
-    compare::compareFilelists();
+    compare::compareFilelists(config(), run.chosen);
     EXPECT_EQ(keys.pendingKeys(), 0u);
     EXPECT_EQ(report(), entry("NEW.ZIP"));
-    EXPECT_TRUE(filelist::chosenList().unpackedNew);
-    EXPECT_TRUE(filelist::chosenList().unpackedOld);
+    EXPECT_EQ(keys.suspends(), 2);  // both unpackers ran
     EXPECT_FALSE(platform::fileExists(filelist::unpackDirectory(filelist::UnpackSlot::New)));
     EXPECT_FALSE(platform::fileExists(filelist::unpackDirectory(filelist::UnpackSlot::Old)));
     EXPECT_EQ(platform::currentDirectory(), work.path());

@@ -30,7 +30,7 @@ class KilledWriterTest : public varo_test::RequestTest {
 protected:
     void SetUp() override {
         RequestTest::SetUp();
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.sysopName = "Point Operator";
         c.ownAddress = "2:240/5";
         c.thanksEnabled = 0;
@@ -40,14 +40,15 @@ protected:
     [[noreturn]] void writeForever() {
         for (;;) {
             for (int i = 0; i < 40; ++i) {
-                request::appendRequestEntry("FILE" + std::to_string(i) + "XXXXX.ZIP", 0);
+                request::appendRequestEntry(run.buffer,
+                                            {"FILE" + std::to_string(i) + "XXXXX.ZIP", ""}, 0);
             }
-            request::RequestBuffer& b = request::requestBuffer();
-            b.targetAddress = "2:240/17";
-            b.targetSysop = "Ann Sample";
+            run.buffer.targetAddress = "2:240/17";
+            run.buffer.targetSysop = "Ann Sample";
             keys.type("ny");
             try {
-                request::generateRequestDialog();
+                request::RequestRoad along = road();
+                request::generateRequestDialog(along, request::DialogEntry::Other);
             } catch (const ui::KeysExhausted&) {
                 // The "Requestbuffer cleared!" box: the batch is done.
             }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "filelist/chosen_list.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "ui/keys.h"
@@ -49,16 +48,6 @@ public:
 
 class LineIndexTest : public varo_test::CoreTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        filelist::resetChosenList();
-    }
-    void TearDown() override {
-        filelist::removeTempDirs();
-        filelist::resetChosenList();
-        CoreTest::TearDown();
-    }
-
     bool load(const std::string& bytes) {
         dir.write("LIST.TXT", bytes);
         return filelist::loadLineIndex(dir.file("LIST.TXT"), index, window);
@@ -66,16 +55,6 @@ protected:
 
     std::vector<int64_t> offsets() const {
         return std::vector<int64_t>(index.offsets.get(), index.offsets.get() + index.lineCount);
-    }
-
-    // An unpack directory with a file in it, flagged for removal.
-    std::string makeUnpackDirectory() {
-        const std::string unpack = filelist::unpackDirectory(filelist::UnpackSlot::New);
-        platform::makeDirectory(unpack);
-        std::FILE* f = std::fopen((unpack + "/LIST.TXT").c_str(), "w");
-        if (f != nullptr) std::fclose(f);
-        filelist::chosenList().unpackedNew = true;
-        return unpack;
     }
 
     varo_test::TempDir dir;
@@ -214,25 +193,21 @@ TEST_F(LineIndexTest, DigitsStandInTheGapInTheirColour) {
 }
 
 TEST_F(LineIndexTest, EscInTheCountingPassLeavesNothingBehind) {
-    const std::string unpack = makeUnpackDirectory();
     keys.pushKey(ui::key::kEsc);
     EXPECT_FALSE(load("A\r\nB\r\n"));
     EXPECT_FALSE(index.stream.isOpen());
     EXPECT_FALSE(ui::windowIsOpen(window));
-    EXPECT_FALSE(platform::fileExists(unpack));
     EXPECT_FALSE(ui::peekKey().has_value());  // the Esc was taken out
 }
 
 TEST_F(LineIndexTest, EscInTheIndexingPassLeavesNothingBehind) {
     EscWhileIndexing backend;
     ui::initScreen(backend);
-    const std::string unpack = makeUnpackDirectory();
     EXPECT_FALSE(load("A\r\nB\r\n"));
     EXPECT_FALSE(index.stream.isOpen());
     EXPECT_EQ(index.offsets, nullptr);
     EXPECT_FALSE(ui::windowIsOpen(window));
     EXPECT_EQ(ui::rowText(0), std::string(80, ' '));
-    EXPECT_FALSE(platform::fileExists(unpack));
     ui::initScreen(keys);
 }
 
@@ -245,12 +220,11 @@ TEST_F(LineIndexTest, AKeyTypedBeforeEscKeepsTheLoadAndIsTheViewersFirstKey) {
     EXPECT_EQ(ui::readKey(), ui::key::kEsc);
 }
 
-TEST_F(LineIndexTest, WhatCannotBeOpenedIsReportedAndTheUnpackDirectoryGoes) {
+TEST_F(LineIndexTest, WhatCannotBeOpenedIsReported) {
     ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0600), 0);
     platform::makeDirectory(dir.file("DIR"));
     for (const std::string name : {"MISSING.TXT", "FIFO", "DIR", ""}) {
         SCOPED_TRACE(name);
-        const std::string unpack = makeUnpackDirectory();
         keys.recordScreens(true);
         keys.pushKey(ui::key::kEnter);
         EXPECT_FALSE(filelist::loadLineIndex(name.empty() ? "" : dir.file(name), index, window));
@@ -258,7 +232,6 @@ TEST_F(LineIndexTest, WhatCannotBeOpenedIsReportedAndTheUnpackDirectoryGoes) {
         EXPECT_TRUE(keys.sawText("[ ERROR ]"));
         EXPECT_FALSE(index.stream.isOpen());
         EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
-        EXPECT_FALSE(platform::fileExists(unpack));
     }
 }
 

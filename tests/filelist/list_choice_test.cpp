@@ -85,15 +85,17 @@ class ListChoiceTest : public varo_test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        filelist::resetChosenList();
         startDirectory = platform::currentDirectory();
         platform::changeDirectory(dir.path());
         keys.recordScreens(true);
     }
     void TearDown() override {
-        filelist::chosenList().unpackedNew = filelist::chosenList().unpackedOld = true;
-        filelist::removeTempDirs();
-        filelist::resetChosenList();
+        // Whatever a test left unpacked goes with the test.
+        {
+            filelist::UnpackDirs leftovers;
+            leftovers.use(UnpackSlot::New);
+            leftovers.use(UnpackSlot::Old);
+        }
         platform::changeDirectory(startDirectory);
         CoreTest::TearDown();
     }
@@ -103,7 +105,11 @@ protected:
         for (const std::string& name : names) dir.write(name, fixture(name));
     }
     void setPacker(Packer packer, const std::string& command) {
-        settings::config().packers[packer].command = command;
+        config().packers[packer].command = command;
+    }
+    void requestList() {
+        filelist::Browsing along = browsing();
+        filelist::requestList(along);
     }
     static std::string unpackDir() { return filelist::unpackDirectory(UnpackSlot::New); }
 
@@ -200,7 +206,7 @@ TEST_F(ListChoiceTest, ThreeFilesUnpackedAskWhichOne) {
     // The picker lists "..", EXTRA.TXT, NODE123.TXT, README.TXT.
     keys.pushKeys({kDown, kDown, kEnter});
     const std::string path = filelist::unpackList(UnpackSlot::New, dir.file("THREE.ZIP"),
-                                                  settings::config().packers[kZip].command);
+                                                  config().packers[kZip].command);
     EXPECT_EQ(path, platform::joinPath(unpackDir(), "NODE123.TXT"));
     EXPECT_TRUE(keys.sawText(" De-compressed more than one"));
     EXPECT_TRUE(keys.sawText(" file to teporary directory!"));
@@ -228,7 +234,7 @@ TEST_F(ListChoiceTest, MembersNeverLandOutsideTheUnpackDirectory) {
     EXPECT_EQ(filelist::unpackList(UnpackSlot::New, dir.file("A.ZIP"), dir.file("bad.sh")), "");
     EXPECT_FALSE(platform::fileExists(platform::joinPath(platform::runDirectory(), "ESCAPED.TXT")));
     EXPECT_TRUE(keys.sawText("The archive unpacked files outside its directory!"));
-    EXPECT_TRUE(platform::fileExists(unpackDir()));  // left for removeTempDirs
+    EXPECT_TRUE(platform::fileExists(unpackDir()));  // left for its owner to remove
 }
 
 // Choosing a ZIP list from the remembered directory: unpacked, viewed with the
@@ -237,18 +243,35 @@ TEST_F(ListChoiceTest, RequestListUnpacksViewsAndCleansUp) {
     copyFixtures({"NODE123.TXT"});
     ASSERT_TRUE(shell("zip -q -j NODE123.ZIP NODE123.TXT && rm NODE123.TXT"));
     setPacker(kZip, "unzip -o -qq");
-    filelist::chosenList().pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = dir.file("*.*");
     // Use the previous path; ".." then NODE123.ZIP; in the viewer a key that
     // is not Esc while it loads (Home), then Esc.
     keys.pushKeys({'Y', kDown, kEnter, ui::key::kHome, kEsc});
-    filelist::requestList();
+    requestList();
     EXPECT_TRUE(keys.sawText("Use previous path [Y,n] "));
     EXPECT_TRUE(keys.sawText(" Select Filelist to request from!"));
     EXPECT_TRUE(keys.sawText("[ Filelist: NODE123.ZIP ]"));
     EXPECT_TRUE(keys.sawText("PKZ204G.EXE   202574  02-01-93  PKZIP 2.04g, the packer"));
-    EXPECT_EQ(filelist::chosenList().listName, "NODE123.ZIP");
-    EXPECT_EQ(filelist::chosenList().pickerMask, dir.file("*.*"));
-    EXPECT_TRUE(filelist::chosenList().unpackedNew);
+    EXPECT_EQ(run.chosen.listName, "NODE123.ZIP");
+    EXPECT_EQ(run.chosen.pickerMask, dir.file("*.*"));
+    EXPECT_EQ(run.chosen.listPath, platform::joinPath(unpackDir(), "NODE123.TXT"));
+    EXPECT_FALSE(platform::fileExists(unpackDir()));
+    EXPECT_EQ(platform::currentDirectory(), dir.path());
+    EXPECT_EQ(keys.pendingKeys(), 0u);
+}
+
+// Esc while the unpacked list loads: no viewing, no dialog, and the unpack
+// directory goes all the same.
+TEST_F(ListChoiceTest, AnAbandonedLoadOfAnUnpackedListLeavesNoDirectory) {
+    copyFixtures({"NODE123.TXT"});
+    ASSERT_TRUE(shell("zip -q -j NODE123.ZIP NODE123.TXT && rm NODE123.TXT"));
+    setPacker(kZip, "unzip -o -qq");
+    run.chosen.pickerMask = dir.file("*.*");
+    keys.pushKeys({'Y', kDown, kEnter, kEsc});
+    requestList();
+    EXPECT_EQ(run.chosen.listPath, platform::joinPath(unpackDir(), "NODE123.TXT"));
+    EXPECT_FALSE(keys.sawText("[ Filelist: NODE123.ZIP ]"));
+    EXPECT_FALSE(keys.sawText("Edit and send request message"));
     EXPECT_FALSE(platform::fileExists(unpackDir()));
     EXPECT_EQ(platform::currentDirectory(), dir.path());
     EXPECT_EQ(keys.pendingKeys(), 0u);
@@ -258,12 +281,11 @@ TEST_F(ListChoiceTest, PlainListIsViewedDirectlyWithoutUnpackDirectory) {
     copyFixtures({"NODE123.TXT"});
     dir.write("NODE.zip.txt", "not an archive\r\n");
     setPacker(kZip, "varo-no-such-unpacker");
-    filelist::chosenList().pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = dir.file("*.*");
     keys.pushKeys({'Y', kDown, kDown, kEnter, ui::key::kHome, kEsc});
-    filelist::requestList();
+    requestList();
     EXPECT_TRUE(keys.sawText("[ Filelist: NODE123.TXT ]"));
-    EXPECT_EQ(filelist::chosenList().listPath, dir.file("NODE123.TXT"));
-    EXPECT_FALSE(filelist::chosenList().unpackedNew);
+    EXPECT_EQ(run.chosen.listPath, dir.file("NODE123.TXT"));
     EXPECT_EQ(keys.suspends(), 0);
     EXPECT_FALSE(platform::fileExists(unpackDir()));
 }
@@ -271,9 +293,9 @@ TEST_F(ListChoiceTest, PlainListIsViewedDirectlyWithoutUnpackDirectory) {
 TEST_F(ListChoiceTest, FailedUnpackOrAnEmptyArchiveLeavesNoDirectory) {
     dir.write("A.ZIP", "");
     setPacker(kZip, "varo-no-such-unpacker");
-    filelist::chosenList().pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = dir.file("*.*");
     keys.pushKeys({'Y', kDown, kEnter, 'x'});
-    filelist::requestList();
+    requestList();
     EXPECT_NE(keys.plainOutput().find("varo-no-such-unpacker not found"), std::string::npos);
     EXPECT_FALSE(platform::fileExists(unpackDir()));
     EXPECT_FALSE(keys.sawText("[ Filelist:"));
@@ -282,7 +304,7 @@ TEST_F(ListChoiceTest, FailedUnpackOrAnEmptyArchiveLeavesNoDirectory) {
     ASSERT_TRUE(shell("rm A.ZIP && mkdir SUB && echo x > SUB/LIST.TXT && zip -q -r A.ZIP SUB"));
     setPacker(kZip, "unzip -o -qq");
     keys.pushKeys({'Y', kDown, kDown, kEnter, 'x'});
-    filelist::requestList();
+    requestList();
     EXPECT_TRUE(keys.sawText("Could not open Request List!"));
     EXPECT_FALSE(platform::fileExists(unpackDir()));
     EXPECT_EQ(keys.pendingKeys(), 0u);
@@ -292,7 +314,7 @@ TEST_F(ListChoiceTest, WithoutPreviousPathTheDriveListComesFirst) {
     const platform::DriveList drives = platform::listDrives();
     // Esc in the drive list: back, nothing else happens.
     keys.pushKey(kEsc);
-    filelist::requestList();
+    requestList();
     EXPECT_EQ(platform::currentDirectory(), dir.path());
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
     EXPECT_FALSE(keys.sawText("Use previous path"));
@@ -304,9 +326,9 @@ TEST_F(ListChoiceTest, WithoutPreviousPathTheDriveListComesFirst) {
     platform::changeDirectory(dir.path());
 
     // A previous path declined: the drive list again, then the picker there.
-    filelist::chosenList().pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = dir.file("*.*");
     keys.pushKeys({'n', kEnter, kEsc});
-    filelist::requestList();
+    requestList();
     EXPECT_TRUE(keys.sawText("[ " + drives.mountPoints[drives.current] + " ]"));
     EXPECT_EQ(platform::currentDirectory(), dir.path());
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "filelist/chosen_list.h"
 #include "settings/config.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -53,7 +52,11 @@ protected:
     }
 
     void configure(int slot, const std::string& alias, const std::string& path) {
-        settings::config().filelists[slot] = settings::FilelistSlot{path, alias};
+        config().filelists[slot] = settings::FilelistSlot{path, alias};
+    }
+    // The scan as the page selection starts it, with the list being viewed.
+    bool scan(ScanMode mode, const std::string& name) {
+        return filelist::scanOtherLists(mode, name, config(), viewedList);
     }
     // A list in the test's directory, configured in a slot.
     std::string addList(int slot, const std::string& alias, const std::string& bytes) {
@@ -72,6 +75,7 @@ protected:
 
     TypedDuringScan backend;
     varo_test::TempDir dir;
+    std::string viewedList;
 };
 
 TEST_F(ListScanTest, BaseNamesMatchExactlyWithCaseCountingAndTheFirstMatchIsShown) {
@@ -82,14 +86,14 @@ TEST_F(ListScanTest, BaseNamesMatchExactlyWithCaseCountingAndTheFirstMatchIsShow
             "NODE.ARJ      300 the newest nodelist of all zones\r\n"
             "NODE.LZH      400 a later match, not shown\r\n");
     backend.pushKey('Y');
-    EXPECT_TRUE(filelist::scanOtherLists(ScanMode::Scan, "NODE.ZIP"));
+    EXPECT_TRUE(scan(ScanMode::Scan, "NODE.ZIP"));
     // The first 31 bytes of the line, in yellow.
     EXPECT_EQ(resultAt(1, 32), "NODE.ARJ      300 the newest no ");
     EXPECT_EQ(lastScreenRow(1).substr(kInsideLeft, 16), " List: BOX      ");
 }
 
 TEST_F(ListScanTest, ResultsAndAttributesOfEveryKindOfList) {
-    filelist::chosenList().listPath = addList(1, "SELF", "NODE.ZIP  1 the viewed list\r\n");
+    viewedList = addList(1, "SELF", "NODE.ZIP  1 the viewed list\r\n");
     addList(0, "FOUND", "NODE.ZIP  1 here\r\n");
     configure(2, "GONE", dir.file("MISSING.LST"));
     addList(3, "EMPTY", "");
@@ -97,7 +101,7 @@ TEST_F(ListScanTest, ResultsAndAttributesOfEveryKindOfList) {
     ASSERT_EQ(mkfifo(dir.file("PIPE.LST").c_str(), 0600), 0);  // never waited on
     configure(5, "PIPE", dir.file("PIPE.LST"));
     backend.pushKey(ui::key::kEnter);
-    filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP");
+    scan(ScanMode::FullScan, "NODE.ZIP");
     EXPECT_EQ(resultAt(1, 9), "NODE.ZIP ");
     EXPECT_EQ(resultAt(2, 14), "CURRENT LIST! ");
     EXPECT_EQ(resultAt(3, 14), "LIST NOT FOUND");
@@ -107,14 +111,14 @@ TEST_F(ListScanTest, ResultsAndAttributesOfEveryKindOfList) {
 }
 
 TEST_F(ListScanTest, ColoursOfLabelsAndResults) {
-    filelist::chosenList().listPath = addList(1, "SELF", "x\r\n");
+    viewedList = addList(1, "SELF", "x\r\n");
     addList(0, "FOUND", "NODE.ZIP  1 here\r\n");
     configure(2, "GONE", dir.file("MISSING.LST"));
     addList(3, "NONE", "OTHER.ZIP\r\n");
     addList(4, "SKIP", "OTHER.ZIP\r\n");
     backend.typed = {'x', 'x', ui::key::kSpace};  // FOUND and NONE throw a letter away
     // Run out of keys at the question, so the screen stays as it is.
-    EXPECT_THROW(filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP"), ui::KeysExhausted);
+    EXPECT_THROW(scan(ScanMode::FullScan, "NODE.ZIP"), ui::KeysExhausted);
     EXPECT_EQ(attrAt(kInsideTop + 1, kInsideLeft + 1), ui::kAttrListScanLabel);
     EXPECT_EQ(attrAt(kInsideTop + 1, kInsideLeft + 7), ui::kAttrListScanAlias);
     EXPECT_EQ(attrAt(kInsideTop + 1, kResultCol), ui::kAttrListScanFound);
@@ -139,11 +143,11 @@ TEST_F(ListScanTest, WindowHeightFollowsTheExaminedSlots) {
     for (const Case& c :
          {Case{ScanMode::Scan, 1, 10, 3}, Case{ScanMode::Scan, 10, 10, 3},
           Case{ScanMode::FullScan, 10, 19, 12}, Case{ScanMode::FullScan, 3, 12, 5}}) {
-        settings::resetConfig();
+        config() = settings::defaultConfig();
         for (int slot = 0; slot < c.configured; ++slot) {
             addList(slot, "L" + std::to_string(slot), "NOTHING.ZIP\r\n");
         }
-        EXPECT_THROW(filelist::scanOtherLists(c.mode, "A.ZIP"), ui::KeysExhausted);
+        EXPECT_THROW(scan(c.mode, "A.ZIP"), ui::KeysExhausted);
         EXPECT_EQ(textAt(c.bottom, 10, 1), "\xD4") << c.configured;
         EXPECT_EQ(textAt(c.bottom + 1, 12, 1), std::string(1, ' ')) << c.configured;
         EXPECT_EQ(attrAt(c.bottom + 1, 12), ui::kAttrShadow) << c.configured;
@@ -163,13 +167,13 @@ TEST_F(ListScanTest, AnswersAndTheEscapeKey) {
     for (const Case& c : {Case{'Y', true}, Case{'y', true}, Case{ui::key::kEnter, true},
                           Case{'N', false}, Case{ui::key::kEsc, false}}) {
         backend.pushKey(c.answer);
-        EXPECT_EQ(filelist::scanOtherLists(ScanMode::Scan, "NODE.ZIP"), c.yes) << c.answer;
+        EXPECT_EQ(scan(ScanMode::Scan, "NODE.ZIP"), c.yes) << c.answer;
     }
     // Esc while a list is read ends the scan at once: the next list is not read
     // and no question is asked.
     addList(1, "B", "NODE.ZIP\r\n");
     backend.typed = {ui::key::kEsc};
-    EXPECT_FALSE(filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP"));
+    EXPECT_FALSE(scan(ScanMode::FullScan, "NODE.ZIP"));
     EXPECT_EQ(backend.pendingKeys(), 0u);
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
 }
@@ -179,7 +183,7 @@ TEST_F(ListScanTest, SpaceSkipsOnlyTheListBeingRead) {
     addList(1, "B", "NODE.ZIP  second\r\n");
     backend.typed = {ui::key::kSpace};
     backend.pushKey('Y');
-    EXPECT_TRUE(filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP"));
+    EXPECT_TRUE(scan(ScanMode::FullScan, "NODE.ZIP"));
     EXPECT_EQ(resultAt(1, 12), "SKIPPED LIST");
     EXPECT_EQ(resultAt(2, 16), "NODE.ZIP  second");
 }
@@ -201,7 +205,7 @@ TEST_F(ListScanTest, PiecesOfLongLinesAndBlockEdgesAndAFinalLineWithoutLineFeed)
     addList(2, "LAST", filler + "NODE");
 
     backend.pushKey('Y');
-    EXPECT_TRUE(filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP"));
+    EXPECT_TRUE(scan(ScanMode::FullScan, "NODE.ZIP"));
     EXPECT_EQ(resultAt(1, 15), "NODE.ZIP piece ");
     EXPECT_EQ(resultAt(2, 25), "NODE.ARJ across the edge ");
     EXPECT_EQ(resultAt(3, 5), "NODE ");
@@ -213,7 +217,7 @@ TEST_F(ListScanTest, ASlotWithoutAliasStillGetsItsResultOnItsOwnRow) {
     configure(1, "", dir.file("NOALIAS.LST"));
     configure(2, "ALIASONLY", "");
     backend.pushKey('Y');
-    EXPECT_TRUE(filelist::scanOtherLists(ScanMode::FullScan, "NODE.ZIP"));
+    EXPECT_TRUE(scan(ScanMode::FullScan, "NODE.ZIP"));
     EXPECT_EQ(resultAt(2, 15), "NODE.ZIP second");
     EXPECT_EQ(lastScreenRow(2).substr(kInsideLeft, 7), "       ");
     EXPECT_EQ(lastScreenRow(3).substr(kInsideLeft, 16), " List: ALIASONLY");

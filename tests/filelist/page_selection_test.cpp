@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core_request_fixture.h"
+#include "fido/file_request.h"
 #include "filelist/chosen_list.h"
 #include "filelist/viewer.h"
 #include "platform/speaker.h"
@@ -33,8 +35,6 @@ protected:
     void SetUp() override {
         RequestTest::SetUp();
         ui::initScreen(keys);
-        filelist::resetChosenList();
-        filelist::resetViewerSearch();
         dir.write("LIST.TXT",
                   "Area 3: Utilities\r\n"
                   "PKZ204G.EXE  200  03-14-95  PKZIP\r\n"
@@ -44,8 +44,8 @@ protected:
                   "NODE.ZIP     300  Nodelist\r\n"
                   "\xC4\xC4\xC4\xC4.\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n" +
                       lines(30));
-        filelist::chosenList().listPath = dir.file("LIST.TXT");
-        filelist::chosenList().listName = "LIST.TXT";
+        run.chosen.listPath = dir.file("LIST.TXT");
+        run.chosen.listName = "LIST.TXT";
     }
 
     static std::string lines(int count) {
@@ -55,9 +55,11 @@ protected:
     }
 
     // Some names already in the buffer, as an earlier page left them.
-    static void holdNames(int count, int64_t bytes) {
-        for (int i = 0; i < count; ++i) request::appendRequestEntry("OLD" + std::to_string(i), 0);
-        request::requestBuffer().totalBytes = bytes;
+    void holdNames(int count, int64_t bytes) {
+        for (int i = 0; i < count; ++i) {
+            request::appendRequestEntry(run.buffer, {"OLD" + std::to_string(i), ""}, 0);
+        }
+        run.buffer.totalBytes = bytes;
     }
 
     // Runs the viewer with `script` after a first harmless Home, up to where
@@ -65,10 +67,19 @@ protected:
     void view(std::initializer_list<ui::Key> script) {
         keys.pushKey(kHome);
         for (ui::Key k : script) keys.pushKey(k);
-        EXPECT_TRUE(runsOutOfKeys(filelist::viewFilelist));
+        EXPECT_TRUE(runsOutOfKeys([this] {
+            filelist::Browsing along = browsing();
+            filelist::UnpackDirs unpacked;
+            filelist::viewFilelist(along, unpacked);
+        }));
     }
 
-    const std::vector<std::string>& names() const { return request::requestBuffer().entries; }
+    // The names the buffer holds, without their passwords.
+    std::vector<std::string> names() const {
+        std::vector<std::string> held;
+        for (const fido::RequestedName& entry : run.buffer.entries) held.push_back(entry.name);
+        return held;
+    }
 
     NoTypeAhead keys;
 };
@@ -90,7 +101,7 @@ TEST_F(PageSelectionTest, TheNameColumnIsPickedOnTheRowsOfItsLines) {
 TEST_F(PageSelectionTest, AHeadingAddsNothingAndTheBarMovesOn) {
     view({kF1, kEnter, kEnter, kEnter});
     EXPECT_EQ(names(), (std::vector<std::string>{"PKZ204G.EXE", "README.TXT"}));
-    EXPECT_EQ(request::requestBuffer().totalBytes, 200);
+    EXPECT_EQ(run.buffer.totalBytes, 200);
     EXPECT_EQ(attrAt(4, 1), 0x71);  // on the line after the last name taken
     // The selected-files window with its totals.
     EXPECT_EQ(textAt(11, 59, 18), "[ Selected files ]");
@@ -103,8 +114,8 @@ TEST_F(PageSelectionTest, AHeadingAddsNothingAndTheBarMovesOn) {
 TEST_F(PageSelectionTest, SizesAddUpOnTheBorderOfTheSelectedFiles) {
     holdNames(3, 100);
     view({kF1, kDown, kEnter});
-    EXPECT_EQ(request::requestBuffer().count(), 4);
-    EXPECT_EQ(request::requestBuffer().totalBytes, 300);
+    EXPECT_EQ(run.buffer.count(), 4);
+    EXPECT_EQ(run.buffer.totalBytes, 300);
     EXPECT_EQ(textAt(12, 21, 24), "OLD0 OLD1 OLD2 PKZ204G.E");
     EXPECT_EQ(textAt(21, 22, 23), "[ Files: 4  Size: 300 ]");
 }
@@ -123,7 +134,7 @@ TEST_F(PageSelectionTest, FortyNamesEndTheSelectionWithTheError) {
     view({kF1, kDown, kEnter, kEnter});
     EXPECT_TRUE(keys.sawText("Too many files requested!"));
     EXPECT_TRUE(keys.sawText("Generate request first!"));
-    EXPECT_EQ(request::requestBuffer().count(), 40);
+    EXPECT_EQ(run.buffer.count(), 40);
     // Back in the viewer, its key bar again.
     EXPECT_EQ(textAt(23, 0, 10), "F1-Request");
 }
@@ -135,7 +146,7 @@ TEST_F(PageSelectionTest, ANameWithVaroInItIsCheered) {
     EXPECT_TRUE(keys.sawText("Yeah! - Get the VARO"));
     EXPECT_GE(platform::beepCount(), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"varo140.zip"}));
-    EXPECT_EQ(request::requestBuffer().totalBytes, 5000);
+    EXPECT_EQ(run.buffer.totalBytes, 5000);
 }
 
 TEST_F(PageSelectionTest, LeavingTheSelectionRedrawsThePage) {
@@ -150,7 +161,7 @@ protected:
     void SetUp() override {
         PageSelectionTest::SetUp();
         dir.write("OTHER.TXT", "PKZ204G.ZIP  210  A newer pack\r\nvaro140.zip 1\r\n");
-        settings::config().filelists[0] = settings::FilelistSlot{dir.file("OTHER.TXT"), "OTHER"};
+        config().filelists[0] = settings::FilelistSlot{dir.file("OTHER.TXT"), "OTHER"};
     }
 };
 
@@ -174,7 +185,7 @@ TEST_F(ScanSelectionTest, ANameIsTakenWhenTheCheckSaysYes) {
     EXPECT_TRUE(keys.sawText("[ Checking PKZ204G.EXE ]"));
     EXPECT_TRUE(keys.sawText("PKZ204G.ZIP  210"));
     EXPECT_EQ(names(), (std::vector<std::string>{"PKZ204G.EXE"}));
-    EXPECT_EQ(request::requestBuffer().totalBytes, 200);
+    EXPECT_EQ(run.buffer.totalBytes, 200);
 }
 
 TEST_F(ScanSelectionTest, ADeclinedNameIsNotTakenAndTheBarStays) {

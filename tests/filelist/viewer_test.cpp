@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core_request_fixture.h"
+#include "fido/file_request.h"
 #include "filelist/chosen_list.h"
 #include "platform/directory.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "request/request_buffer.h"
 #include "ui/keys.h"
@@ -20,16 +24,6 @@ using namespace ui::key;
 
 class ViewerTest : public varo_test::RequestTest {
 protected:
-    void SetUp() override {
-        RequestTest::SetUp();
-        filelist::resetChosenList();
-        filelist::resetViewerSearch();
-    }
-    void TearDown() override {
-        filelist::resetChosenList();
-        RequestTest::TearDown();
-    }
-
     // Lines "LINE0000.ZIP  100  ..." numbered from 0, each with CR LF.
     static std::string numberedList(int lines) {
         std::string text;
@@ -44,13 +38,24 @@ protected:
 
     void choose(const std::string& bytes) {
         dir.write("LIST.TXT", bytes);
-        filelist::chosenList().listPath = dir.file("LIST.TXT");
-        filelist::chosenList().listName = "LIST.TXT";
+        run.chosen.listPath = dir.file("LIST.TXT");
+        run.chosen.listName = "LIST.TXT";
     }
 
+    // One viewing of the chosen list, as the list choice starts it.
+    void view(filelist::UnpackDirs& unpacked) {
+        filelist::Browsing along = browsing();
+        filelist::viewFilelist(along, unpacked);
+    }
+    void view() {
+        filelist::UnpackDirs unpacked;
+        view(unpacked);
+    }
     // Views until the scripted keys run out: the screen is then as the
     // operator sees it while the viewer waits.
-    void viewUntilKeysRunOut() { EXPECT_TRUE(runsOutOfKeys(filelist::viewFilelist)); }
+    void viewUntilKeysRunOut() {
+        EXPECT_TRUE(runsOutOfKeys([this] { view(); }));
+    }
 
     // The number of the line on a text row, -1 for a blank row.
     static int lineOnRow(int row) {
@@ -76,7 +81,7 @@ TEST_F(ViewerTest, TheFirstPageWithCaptionScrollBarAndKeyBar) {
     EXPECT_EQ(textAt(0, 60, 18), "[ View & Request ]");
     EXPECT_EQ(textAt(21, 2, 22), "[ Filelist: LIST.TXT ]");
     EXPECT_EQ(attrAt(21, 2), 0x1E);
-    EXPECT_EQ(request::requestBuffer().listTitle, "[ Filelist: LIST.TXT ]");
+    EXPECT_EQ(run.buffer.listTitle, "[ Filelist: LIST.TXT ]");
     // The scroll bar in the right border: arrows, track, the thumb at row 2.
     EXPECT_EQ(ui::cellAt(1, 78), (ui::Cell{0x18, 0x30}));
     EXPECT_EQ(ui::cellAt(2, 78), (ui::Cell{0xB2, 0x0B}));
@@ -167,7 +172,7 @@ TEST_F(ViewerTest, ASearchFindsTheNextLineAndHighlightsEveryLineWithItsText) {
     viewUntilKeysRunOut();
     // The search starts after the page's first line: line 1 is found.
     EXPECT_EQ(lineOnRow(1), 1);
-    EXPECT_EQ(filelist::searchText(), "ZIP");
+    EXPECT_EQ(run.searchText, "ZIP");
     EXPECT_EQ(attrAt(1, 1), 0x30);
     EXPECT_EQ(attrAt(3, 1), 0x03);   // NEWS.TXT holds no zip
     EXPECT_EQ(attrAt(4, 1), 0x30);   // TOOLS.zip, lower case
@@ -221,8 +226,8 @@ TEST_F(ViewerTest, TheNextSearchStartsFromTheTextKeptForTheRun) {
     keys.pushKeys({kHome, kF2});
     keys.type("LINE0042");
     keys.pushKeys({kEnter, kEsc});
-    filelist::viewFilelist();
-    EXPECT_EQ(filelist::searchText(), "LINE0042");
+    view();
+    EXPECT_EQ(run.searchText, "LINE0042");
     keys.pushKeys({kHome, kF2, kEnter});  // the field still holds LINE0042
     viewUntilKeysRunOut();
     EXPECT_EQ(lineOnRow(1), 42);
@@ -234,7 +239,6 @@ TEST_F(ViewerTest, APasswordActivatesAndAnEmptyOneSwitchesItOff) {
     keys.type("abc");
     keys.pushKey(kEnter);
     viewUntilKeysRunOut();
-    EXPECT_EQ(request::requestBuffer().requestPassword, " !ABC");
     EXPECT_EQ(textAt(23, 0, 78),
               "F1-Request F2-Search F3-Password (ACTIVE) F4-Req/Scan F5-Req/FullScan ESC-Exit");
     EXPECT_EQ(attrAt(23, 42), 0x0E);
@@ -242,40 +246,173 @@ TEST_F(ViewerTest, APasswordActivatesAndAnEmptyOneSwitchesItOff) {
     expectPage(0, 20);
 
     ui::resetWindows();
-    keys.pushKeys({kHome, kF3, kEnter});
+    keys.pushKeys({kHome, kF3});
+    keys.type("abc");
+    keys.pushKeys({kEnter, kF3, kEnter});
     viewUntilKeysRunOut();
-    EXPECT_EQ(request::requestBuffer().requestPassword, "");
     EXPECT_EQ(textAt(23, 21, 13), "F3-Password F");
 }
 
-TEST_F(ViewerTest, AViewingStartsWithoutAPassword) {
-    request::requestBuffer().requestPassword = " !OLD";
-    choose(numberedList(3));
-    keys.pushKeys({kHome, kEsc});
-    filelist::viewFilelist();
-    EXPECT_EQ(request::requestBuffer().requestPassword, "");
+// A blank would end the password in the subject and make its rest a name of
+// its own: the field refuses it. A control byte never gets into the field.
+TEST_F(ViewerTest, APasswordIsOneWord) {
+    constexpr ui::Key kClose = 'k';  // closes the error box
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<ui::Key> after;  // the keys that end the field
+        bool refused;                // the error box was shown
+        const char* password;        // the one the name picked next carries
+    };
+    const Case cases[] = {
+        {"a blank inside, given up", "my pw", {kEnter, kClose, kEsc}, true, ""},
+        {"a blank inside, mended",
+         "my pw",
+         {kEnter, kClose, kBackspace, kBackspace, kBackspace, kEnter},
+         true,
+         "MY"},
+        {"blanks around it are trimmed", "  pw  ", {kEnter}, false, "PW"},
+        {"a control byte is not typed into it", "p\x01w\x7F", {kEnter}, false, "PW"},
+    };
+    keys.recordScreens(true);
+    choose(numberedList(30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.buffer = request::RequestBuffer{};
+        const std::size_t screensBefore = keys.screensSeen().size();
+        keys.pushKeys({kHome, kF3});
+        keys.type(c.typed);
+        for (ui::Key k : c.after) keys.pushKey(k);
+        keys.pushKeys({kF1, kEnter, kEsc});  // LINE0000.ZIP picked
+        viewUntilKeysRunOut();
+        bool boxSeen = false;
+        for (std::size_t i = screensBefore; i < keys.screensSeen().size(); ++i) {
+            const std::string& screen = keys.screensSeen()[i];
+            boxSeen = boxSeen ||
+                      (screen.find("A password is one word!") != std::string::npos &&
+                       screen.find("No blanks or control characters in it") != std::string::npos);
+        }
+        EXPECT_EQ(boxSeen, c.refused);
+        EXPECT_EQ(textAt(23, 21, 20),
+                  *c.password ? "F3-Password (ACTIVE)" : "F3-Password F4-Req/S");
+        EXPECT_EQ(run.buffer.entries,
+                  (std::vector<fido::RequestedName>{{"LINE0000.ZIP", c.password}}));
+        ui::resetWindows();
+    }
 }
 
-TEST_F(ViewerTest, LeavingRemovesTheUnpackDirectoryAndOpensTheDialog) {
-    const std::string unpack = filelist::unpackDirectory(filelist::UnpackSlot::New);
-    ASSERT_TRUE(platform::makeDirectory(unpack));
-    dir.write("LIST.TXT", numberedList(5));
-    ASSERT_EQ(std::rename(dir.file("LIST.TXT").c_str(), (unpack + "/LIST.TXT").c_str()), 0);
-    filelist::chosenList().listPath = unpack + "/LIST.TXT";
-    filelist::chosenList().listName = "LISTS.ZIP";
-    filelist::chosenList().unpackedNew = true;
-    request::appendRequestEntry("LINE0001.ZIP", 101);
+// Each name keeps the password active when it was picked; a new viewing
+// starts without one and leaves the names held as they were.
+TEST_F(ViewerTest, NamesKeepThePasswordTheyWerePickedWith) {
+    choose(numberedList(30));
+    keys.pushKeys({kHome, kF3});
+    keys.type("pw1");
+    keys.pushKeys({kEnter, kF1, kEnter, kEnter, kEsc});                   // LINE0000, LINE0001
+    keys.pushKeys({kF3, kEnter, kF1, kDown, kDown, kEnter, kEsc, kEsc});  // LINE0002
+    EXPECT_TRUE(runsOutOfKeys([this] { view(); }));                       // in the dialog
+
+    ui::resetWindows();
+    keys.pushKeys({kHome, kF1, kDown, kDown, kDown, kEnter, kEsc});  // LINE0003
+    keys.pushKey(kF3);
+    keys.type("pw2");
+    keys.pushKeys({kEnter, kF1, kDown, kDown, kDown, kDown, kEnter, kEsc});  // LINE0004
+    viewUntilKeysRunOut();
+    EXPECT_EQ(run.buffer.entries, (std::vector<fido::RequestedName>{{"LINE0000.ZIP", "PW1"},
+                                                                    {"LINE0001.ZIP", "PW1"},
+                                                                    {"LINE0002.ZIP", ""},
+                                                                    {"LINE0003.ZIP", ""},
+                                                                    {"LINE0004.ZIP", "PW2"}}));
+}
+
+class ViewerUnpackTest : public ViewerTest {
+protected:
+    // The list unpacked into the first unpack directory, as the list choice
+    // leaves it, and the directory marked for removal.
+    std::string unpackedList(filelist::UnpackDirs& unpacked) {
+        const std::string unpack = filelist::unpackDirectory(filelist::UnpackSlot::New);
+        EXPECT_TRUE(platform::makeDirectory(unpack));
+        dir.write("LIST.TXT", numberedList(5));
+        EXPECT_EQ(std::rename(dir.file("LIST.TXT").c_str(), (unpack + "/LIST.TXT").c_str()), 0);
+        run.chosen.listPath = unpack + "/LIST.TXT";
+        run.chosen.listName = "LISTS.ZIP";
+        unpacked.use(filelist::UnpackSlot::New);
+        return unpack;
+    }
+};
+
+TEST_F(ViewerUnpackTest, LeavingRemovesTheUnpackDirectoryAndOpensTheDialog) {
+    filelist::UnpackDirs unpacked;
+    const std::string unpack = unpackedList(unpacked);
+    request::appendRequestEntry(run.buffer, {"LINE0001.ZIP", ""}, 101);
     keys.pushKeys({kHome, kEsc});
-    EXPECT_TRUE(runsOutOfKeys(filelist::viewFilelist));  // in the dialog
+    EXPECT_TRUE(runsOutOfKeys([&] { view(unpacked); }));  // in the dialog
     EXPECT_FALSE(platform::fileExists(unpack));
     EXPECT_NE(screenText().find("[ Filelist: LISTS.ZIP ]"), std::string::npos);
     EXPECT_NE(screenText().find("Edit and send request message"), std::string::npos);
 }
 
+// A viewing that never starts leaves nothing unpacked once its owner is done.
+TEST_F(ViewerUnpackTest, AnAbandonedOrFailedLoadLeavesNoUnpackDirectory) {
+    struct Case {
+        const char* what;
+        bool listGone;
+        ui::Key key;  // what the loader sees, or what closes its box
+    };
+    for (const Case& c : {Case{"Esc while loading", false, kEsc},
+                          Case{"a list that cannot be opened", true, kEnter}}) {
+        SCOPED_TRACE(c.what);
+        std::string unpack;
+        {
+            filelist::UnpackDirs unpacked;
+            unpack = unpackedList(unpacked);
+            if (c.listGone) std::remove(run.chosen.listPath.c_str());
+            keys.pushKey(c.key);
+            view(unpacked);
+        }
+        EXPECT_FALSE(platform::fileExists(unpack));
+        EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
+        EXPECT_EQ(keys.pendingKeys(), 0u);
+    }
+}
+
+TEST_F(ViewerUnpackTest, AnUnpackDirectoryThatCannotBeRemovedIsReported) {
+    filelist::UnpackDirs unpacked;
+    const std::string unpack = unpackedList(unpacked);
+    platform::planFault({.op = platform::FileOp::Remove, .nth = 1, .error = EACCES, .times = 1000});
+    keys.recordScreens(true);
+    keys.pushKeys({kHome, kEsc, 'k'});  // 'k' closes the box
+    view(unpacked);
+    EXPECT_TRUE(keys.sawText("Unable to remove /VARO.$$1"));
+    EXPECT_TRUE(keys.sawText("[ ERROR ]"));
+    EXPECT_FALSE(keys.sawText("Unable to remove /VARO.$$2"));  // never used
+    EXPECT_TRUE(platform::fileExists(unpack));
+    EXPECT_EQ(keys.pendingKeys(), 0u);
+    platform::resetFaults();
+    platform::removeTree(unpack);
+}
+
+TEST(UnpackDirsTest, EachDirectoryThatCannotBeRemovedGivesItsText) {
+    platform::resetFaults();
+    filelist::UnpackDirs unpacked;
+    for (filelist::UnpackSlot slot : {filelist::UnpackSlot::New, filelist::UnpackSlot::Old}) {
+        ASSERT_TRUE(platform::makeDirectory(filelist::unpackDirectory(slot)));
+        unpacked.use(slot);
+    }
+    platform::planFault({.op = platform::FileOp::Remove, .nth = 1, .error = EIO, .times = 1000});
+    EXPECT_EQ(unpacked.remove(), (std::vector<std::string>{"Unable to remove /VARO.$$1",
+                                                           "Unable to remove /VARO.$$2"}));
+    platform::resetFaults();
+    EXPECT_TRUE(unpacked.remove().empty());  // both were dealt with: not tried again
+    for (filelist::UnpackSlot slot : {filelist::UnpackSlot::New, filelist::UnpackSlot::Old}) {
+        EXPECT_TRUE(platform::fileExists(filelist::unpackDirectory(slot)));
+        platform::removeTree(filelist::unpackDirectory(slot));
+    }
+}
+
 TEST_F(ViewerTest, LeavingWithNothingSelectedStillRunsTheDialog) {
     choose(numberedList(5));
     keys.pushKeys({kHome, kEsc});
-    filelist::viewFilelist();  // an empty buffer: the dialog has nothing to show
+    view();  // an empty buffer: the dialog has nothing to show
     EXPECT_EQ(textAt(23, 0, 41), "View and request from specified filelist ");
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
     EXPECT_EQ(ui::cellAt(1, 78).ch, ' ');  // the scroll bar went with the window
@@ -284,7 +421,7 @@ TEST_F(ViewerTest, LeavingWithNothingSelectedStillRunsTheDialog) {
 TEST_F(ViewerTest, AnAbandonedLoadOpensNoDialog) {
     choose(numberedList(5));
     keys.pushKey(kEsc);
-    filelist::viewFilelist();
+    view();
     EXPECT_EQ(textAt(23, 0, 10), std::string(10, ' '));
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
 }
@@ -342,7 +479,7 @@ TEST_F(ViewerTest, AFileThatShrinksShowsWhatCanBeRead) {
     shrinking.pushKeys({kHome, kPgDn, kPgDn, kF2});
     shrinking.type("LINE0090");
     shrinking.pushKeys({kEnter, kEnter, kEnd});
-    EXPECT_TRUE(runsOutOfKeys(filelist::viewFilelist));
+    EXPECT_TRUE(runsOutOfKeys([this] { view(); }));
     EXPECT_EQ(lineOnRow(1), -1);  // the last page: nothing left to read
     ui::initScreen(keys);
 }
