@@ -196,20 +196,22 @@ TEST_F(BinkdLoopbackTest, RequestFromTheDialogIsAnsweredByTheOtherNode) {
     writeText(a + "/binkd.cfg", nodeConfig(a, "2:1/1", portA, "2:1/2", portB, false));
     writeText(b + "/binkd.cfg", nodeConfig(b, "2:1/2", portB, "2:1/1", portA, true));
 
-    settings::Config& c = settings::config();
+    settings::Config& c = config();
     c.mailerType = "binkd";
     c.outboundPath = a + "/outb";
     c.ownAddress = "2:1/1";
     c.sysopName = "Point Operator";
     c.thanksEnabled = 0;
-    request::RequestBuffer& buffer = request::requestBuffer();
-    buffer.entries = {"HELLO.TXT", "SECRET.TXT", "NOPE.TXT"};
-    buffer.requestPassword = " !GEHEIM";
+    request::RequestBuffer& buffer = run.buffer;
+    // The public file without a password, the protected one with its own.
+    buffer.entries = {{"HELLO.TXT", ""}, {"SECRET.TXT", "GEHEIM"}, {"NOPE.TXT", "GEHEIM"}};
     buffer.targetAddress = "2:1/2";
     buffer.targetSysop = "Node Bee";
     keys.type("NY");
     keys.pushKey(ui::key::kEnter);  // "Requestbuffer cleared!"
-    ASSERT_EQ(request::generateRequestDialog(), request::DialogOutcome::Generated);
+    request::RequestRoad road = run.road();
+    ASSERT_EQ(request::generateRequestDialog(road, request::DialogEntry::Other),
+              request::DialogOutcome::Generated);
     ASSERT_TRUE(fs::exists(a + "/outb/00010002.req"));
     ASSERT_TRUE(fs::exists(a + "/outb/00010002.clo"));
 
@@ -222,7 +224,7 @@ TEST_F(BinkdLoopbackTest, RequestFromTheDialogIsAnsweredByTheOtherNode) {
     ASSERT_TRUE(nodeA.exitsBy(deadline)) << log("a") << log("b");
 
     EXPECT_EQ(readText(b + "/requests.seen"),
-              "HELLO.TXT !GEHEIM\r\nSECRET.TXT !GEHEIM\r\nNOPE.TXT !GEHEIM\r\n");
+              "HELLO.TXT\r\nSECRET.TXT !GEHEIM\r\nNOPE.TXT !GEHEIM\r\n");
     EXPECT_EQ(readText(a + "/inb/HELLO.TXT"), "hello from node b\n") << log("a") << log("b");
     EXPECT_EQ(readText(a + "/inb/SECRET.TXT"), "for the password only\n");
     EXPECT_FALSE(fs::exists(a + "/inb/NOPE.TXT"));

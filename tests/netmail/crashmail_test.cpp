@@ -94,13 +94,15 @@ protected:
 
 TEST_P(CrashmailTest, ParsesTheRequestAndQueuesItInTheFlavourOfItsAttributes) {
     const Case& c = GetParam();
-    settings::Config& config = settings::config();
-    config.sysopName = "Point Operator";
-    config.ownAddress = c.ownAddress;
-    config.statusFlags = c.flags;
-    const netmail::RequestTarget target{c.targetAddress, "Ann Sample"};
-    ASSERT_TRUE(netmail::writeRequestMessage("NODELIST FILES !SECRET", target));
-    ASSERT_TRUE(netmail::writeRequestMessage("NEWFILES", target));
+    settings::Config& settings = config();
+    settings.sysopName = "Point Operator";
+    settings.ownAddress = c.ownAddress;
+    settings.statusFlags = c.flags;
+    const netmail::RequestTarget target{fido::parseNodeAddress(c.targetAddress), "Ann Sample"};
+    for (const char* subject : {"NODELIST FILES !SECRET", "NEWFILES"}) {
+        const netmail::WriteResult written = netmail::storeRequestMessage(sender(), subject, target);
+        ASSERT_TRUE(written.written()) << written.failure;
+    }
     for (const auto& e : fs::directory_iterator(netmail)) {
         fs::copy_file(e.path(), tree + "/netmail/" + e.path().filename().string());
     }

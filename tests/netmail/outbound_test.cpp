@@ -18,7 +18,7 @@
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
-#include "settings/setup_editor.h"
+#include "setup/setup_editor.h"
 #include "ui/keys.h"
 
 namespace {
@@ -121,20 +121,30 @@ TEST(OutboundNames, FlowFileOfEachFlagCombination) {
     }
 }
 
-TEST(OutboundLines, NamesWithAndWithoutPassword) {
-    EXPECT_EQ(netmail::requestLine("NODELIST", ""), "NODELIST");
-    EXPECT_EQ(netmail::requestLine("NODELIST", " !SECRET"), "NODELIST !SECRET");
-    EXPECT_EQ(netmail::requestLine(" FILES ", " !X"), "FILES !X");
-    // A line end inside a name would make a second request line.
-    EXPECT_EQ(netmail::requestLine("A\r\nB", ""), "AB");
+TEST(OutboundLines, EachNameWithItsOwnPassword) {
+    const std::pair<fido::RequestedName, const char*> cases[] = {
+        {{"NODELIST", ""}, "NODELIST"},
+        {{"NODELIST", "SECRET"}, "NODELIST !SECRET"},
+        // A line end inside a name would make a second request line.
+        {{"A\r\nB", ""}, "AB"},
+        // Nor may a NUL reach the file, where a reader ends the line.
+        {{std::string("FILES\0.EXE", 10), "PW"}, "FILES.EXE !PW"},
+    };
+    for (const auto& [name, line] : cases) {
+        const std::string made = netmail::requestLine(name);
+        EXPECT_EQ(made, line);
+        EXPECT_EQ(made.find('\0'), std::string::npos);
+    }
 
-    const std::vector<std::string> names{"NODELIST", "FILES", " "};
-    EXPECT_EQ(netmail::requestLines("", names, " !PW"),
-              (std::vector<std::string>{"NODELIST !PW", "FILES !PW"}));
+    // One line per name, each with the password it was picked with.
+    const std::vector<fido::RequestedName> names{
+        {"NODELIST", "PW"}, {"FILES", ""}, {" ", ""}, {"ABOUT", "OTHER"}};
+    EXPECT_EQ(netmail::requestLines(names),
+              (std::vector<std::string>{"NODELIST !PW", "FILES", "ABOUT !OTHER"}));
     // A subject typed by hand: every name its own line, a "!word" with the name before it.
-    EXPECT_EQ(netmail::requestLines("  FILES  NODELIST !SECRET ABOUT ", {}, ""),
+    EXPECT_EQ(netmail::requestLines(fido::splitRequestWords("  FILES  NODELIST !SECRET ABOUT ")),
               (std::vector<std::string>{"FILES", "NODELIST !SECRET", "ABOUT"}));
-    EXPECT_EQ(netmail::requestLines("!LOST FILES", {"VARO.ZIP"}, ""),
+    EXPECT_EQ(netmail::requestLines(fido::splitRequestWords("!LOST FILES VARO.ZIP")),
               (std::vector<std::string>{"FILES", "VARO.ZIP"}));
 }
 
@@ -224,12 +234,16 @@ TEST_F(OutboundWriterTest, PointOfAnotherZoneGetsItsDirectories) {
 
 TEST_F(OutboundWriterTest, ABusyNodeIsWaitedForThenLeftAlone) {
     dir.write("outb/00f00011.req", "WAITING\r\n");
+    int told = 0;
+    request.waiting = [&told] { ++told; };
     for (const char* flag : {"00f00011.bsy", "00f00011.csy"}) {
         SCOPED_TRACE(flag);
+        told = 0;
         dir.write(std::string("outb/") + flag, "4711\n");
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(write(300ms), netmail::OutboundResult::Busy);
         EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+        EXPECT_EQ(told, 1) << "the wait is told once, when it begins";
         EXPECT_EQ(readAll(file("00f00011.req")), "WAITING\r\n");
         // The other writer's flag stays; ours is never left behind.
         EXPECT_EQ(names(outbound), (std::vector<std::string>{flag, "00f00011.req"}));
@@ -246,10 +260,20 @@ TEST_F(OutboundWriterTest, ABusyFlagRemovedDuringTheWaitLetsTheRequestIn) {
         ::unlink(file("00f00011.bsy").c_str());
         _exit(0);
     }
+    int told = 0;
+    request.waiting = [&told] { ++told; };
     EXPECT_EQ(write(3000ms), netmail::OutboundResult::Written);
     waitpid(child, nullptr, 0);
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(readAll(file("00f00011.req")), "NODELIST\r\nFILES !SECRET\r\n");
     EXPECT_FALSE(fs::exists(file("00f00011.bsy")));
+}
+
+TEST_F(OutboundWriterTest, AFreeNodeIsNotWaitedFor) {
+    int told = 0;
+    request.waiting = [&told] { ++told; };
+    EXPECT_EQ(write(3000ms), netmail::OutboundResult::Written);
+    EXPECT_EQ(told, 0);
 }
 
 TEST_F(OutboundWriterTest, MissingOutboundWritesNothing) {
@@ -313,47 +337,76 @@ protected:
         RequestTest::SetUp();
         outbound = dir.file("outb");
         fs::create_directory(outbound);
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.mailerType = "BinkD";
         c.outboundPath = outbound;
         c.ownAddress = "2:240/5";
         c.sysopName = "Point Operator";
-        request::RequestBuffer& b = request::requestBuffer();
-        b.entries = {"NODELIST.ZIP", "FILES"};
+        b.entries = {{"NODELIST.ZIP", "SECRET"}, {"FILES", ""}};
         b.totalBytes = 1000;
-        b.requestPassword = " !SECRET";
         b.targetAddress = "2:240/17";
         b.targetSysop = "Ann Sample";
+    }
+    request::DialogOutcome dialog() {
+        request::RequestRoad r = road();
+        return request::generateRequestDialog(r, request::DialogEntry::Other);
     }
     // Answers the review and the closing question; stops at the next box.
     void runUntilTheBox() {
         keys.type("NY");
-        EXPECT_TRUE(runsOutOfKeys([] { request::generateRequestDialog(); }));
+        EXPECT_TRUE(runsOutOfKeys([this] { dialog(); }));
     }
     void expectBufferKept() const {
-        const request::RequestBuffer& b = request::requestBuffer();
-        EXPECT_EQ(b.entries, (std::vector<std::string>{"NODELIST.ZIP", "FILES"}));
+        EXPECT_EQ(b.entries, (std::vector<fido::RequestedName>{{"NODELIST.ZIP", "SECRET"},
+                                                               {"FILES", ""}}));
         EXPECT_EQ(b.targetAddress, "2:240/17");
         EXPECT_EQ(b.targetSysop, "Ann Sample");
     }
+    static bool onScreen(const std::string& text) {
+        return screenText().find(text) != std::string::npos;
+    }
 
+    request::RequestBuffer& b = run.buffer;
     std::string outbound;
 };
 
 TEST_F(OutboundDialogTest, AsksAndReportsWhereTheRequestWent) {
     keys.type("N");
-    EXPECT_TRUE(runsOutOfKeys([] { request::generateRequestDialog(); }));
-    EXPECT_NE(screenText().find("Put request into outbound - [Y,n] "), std::string::npos);
+    EXPECT_TRUE(runsOutOfKeys([this] { dialog(); }));
+    EXPECT_TRUE(onScreen("Put request into outbound - [Y,n] "));
 }
 
 TEST_F(OutboundDialogTest, RequestGoesIntoTheOutboundInsteadOfMessages) {
     runUntilTheBox();  // "Requestbuffer cleared!", over the dialog's report
-    EXPECT_NE(screenText().find(" Request for 2:240/17 put into the outbound"), std::string::npos);
-    EXPECT_EQ(readAll(outbound + "/00f00011.req"), "NODELIST.ZIP !SECRET\r\nFILES !SECRET\r\n");
+    EXPECT_TRUE(onScreen(" Request for 2:240/17 put into the outbound"));
+    EXPECT_EQ(readAll(outbound + "/00f00011.req"), "NODELIST.ZIP !SECRET\r\nFILES\r\n");
     EXPECT_EQ(readAll(outbound + "/00f00011.clo"), "");
     EXPECT_TRUE(fs::is_empty(netmail));
-    EXPECT_TRUE(netmail::rescanPending());
-    EXPECT_TRUE(request::requestBuffer().entries.empty());
+    EXPECT_TRUE(b.entries.empty());
+}
+
+// The writer's own result: the files it made and the rescan that is due.
+TEST_F(OutboundDialogTest, TheStoreListsTheRequestAndItsPoll) {
+    const netmail::WriteResult result =
+        netmail::storeRequestInOutbound(sender(), {{{2, 240, 17, 0}, "Ann Sample"}, b.entries});
+    ASSERT_TRUE(result.written()) << result.failure;
+    EXPECT_TRUE(result.rescanDue);
+    EXPECT_EQ(result.files,
+              (std::vector<std::string>{outbound + "/00f00011.req", outbound + "/00f00011.clo"}));
+
+    // With rescan off there is no poll to list.
+    config().rescanEnabled = 0;
+    const netmail::WriteResult quiet =
+        netmail::storeRequestInOutbound(sender(), {{{2, 240, 18, 0}, "Ann Sample"}, b.entries});
+    EXPECT_EQ(quiet.files, std::vector<std::string>{outbound + "/00f00012.req"});
+    EXPECT_FALSE(fs::exists(outbound + "/00f00012.clo"));
+}
+
+TEST_F(OutboundDialogTest, APickedNameWithANulByteReachesTheFileWithoutIt) {
+    b.entries.clear();
+    request::appendRequestEntry(b, {std::string("FILES\0.EXE", 10), "PW"}, 0);
+    runUntilTheBox();
+    EXPECT_EQ(readAll(outbound + "/00f00011.req"), "FILES !PW\r\n");
 }
 
 TEST_F(OutboundDialogTest, TheThanksGoAsAnOrdinaryNetmailBesideTheRequest) {
@@ -366,83 +419,97 @@ TEST_F(OutboundDialogTest, TheThanksGoAsAnOrdinaryNetmailBesideTheRequest) {
     // The default word without its file-request bit 0x0800.
     EXPECT_EQ(message.substr(186, 2), "\x83\x01");
     EXPECT_NE(message.find("Thanks, Ann!\r\n"), std::string::npos);
+}
 
-    // Without a netmail directory there is nothing to write, and no failure.
-    SetUp();
-    settings::config().netmailPath.clear();
+// Without a netmail directory there is nothing to write, and no failure.
+TEST_F(OutboundDialogTest, WithoutANetmailDirectoryThereAreNoThanks) {
+    config().netmailPath.clear();
     dir.write("VARO.MSG", "Thanks!\n");
     runUntilTheBox();
-    EXPECT_NE(screenText().find(" Request for 2:240/17 put into the outbound"), std::string::npos);
+    EXPECT_TRUE(onScreen(" Request for 2:240/17 put into the outbound"));
+    EXPECT_FALSE(onScreen("[ ERROR ]"));
+    EXPECT_TRUE(fs::is_empty(netmail));
 }
 
 TEST_F(OutboundDialogTest, ASubjectTypedByHandBecomesOneLinePerName) {
-    request::RequestBuffer& b = request::requestBuffer();
     b.entries.clear();
-    b.filesText = "FILES NODELIST !PW";
+    b.typed = fido::splitRequestWords("FILES NODELIST !PW");
     runUntilTheBox();
     EXPECT_EQ(readAll(outbound + "/00f00011.req"), "FILES\r\nNODELIST !PW\r\n");
 }
 
 TEST_F(OutboundDialogTest, BusyNodeShowsTheBoxAndKeepsTheBuffer) {
-    netmail::setBusyWait(200ms);
+    run.busyWait = 200ms;
     dir.write("outb/00f00011.bsy", "");
     runUntilTheBox();
-    EXPECT_NE(screenText().find("The outbound of 2:240/17 is in use!"), std::string::npos);
-    EXPECT_NE(screenText().find("Nothing written - try again later."), std::string::npos);
+    EXPECT_TRUE(onScreen("The outbound of 2:240/17 is in use!"));
+    EXPECT_TRUE(onScreen("Nothing written - try again later."));
     EXPECT_EQ(fs::directory_iterator(outbound)->path().filename(), "00f00011.bsy");
     expectBufferKept();
 }
 
+// While the dialog waits for a busy node, its progress row says so; the
+// row is still there under the box that ends the wait.
+TEST_F(OutboundDialogTest, TheWaitForABusyNodeIsShown) {
+    run.busyWait = 200ms;
+    dir.write("outb/00f00011.bsy", "");
+    runUntilTheBox();
+    EXPECT_TRUE(onScreen("The outbound of 2:240/17 is in use!"));
+    // Row 8 of the dialog's inside (rows 7 to 15, from column 15).
+    const std::string waiting = " 2:240/17 is in use - waiting...";
+    EXPECT_EQ(textAt(15, 16, static_cast<int>(waiting.size())), waiting);
+}
+
 TEST_F(OutboundDialogTest, MissingOutboundShowsTheBoxAndKeepsTheBuffer) {
-    settings::config().outboundPath = dir.file("gone");
+    config().outboundPath = dir.file("gone");
     keys.type("NY");
     keys.pushKey(ui::key::kEnter);  // the error box
-    EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Neither);
+    EXPECT_EQ(dialog(), request::DialogOutcome::Neither);
     expectBufferKept();
     runUntilTheBox();
-    EXPECT_NE(screenText().find("Outbound not found!"), std::string::npos);
+    EXPECT_TRUE(onScreen("Outbound not found!"));
     EXPECT_FALSE(fs::exists(dir.file("gone")));
     EXPECT_TRUE(fs::is_empty(netmail));
 }
 
 TEST_F(OutboundDialogTest, UnsetOutboundShowsTheBoxAndKeepsTheBuffer) {
-    settings::config().outboundPath = "  ";
+    config().outboundPath = "  ";
     runUntilTheBox();
-    EXPECT_NE(screenText().find("No outbound defined"), std::string::npos);
+    EXPECT_TRUE(onScreen("No outbound defined"));
     expectBufferKept();
     EXPECT_TRUE(fs::is_empty(outbound));
     EXPECT_TRUE(fs::is_empty(netmail));
 }
 
 // The setup editor offers binkd as the mailer and then asks for its outbound.
-void chooseBinkdAndTypeItsOutbound(ui::HeadlessBackend& keys) {
+void chooseBinkdAndTypeItsOutbound(ui::HeadlessBackend& keys, settings::Config& config) {
     namespace key = ui::key;
-    settings::config().mailerType = "Frontdoor";
-    settings::config().outboundPath.clear();
+    config.mailerType = "Frontdoor";
+    config.outboundPath.clear();
     for (ui::Key k : {key::kEnter, key::kDown, key::kDown, key::kEnter}) keys.pushKey(k);
     keys.type("/srv/Ftn/outb ");
 }
 
 TEST_F(OutboundDialogTest, SetupShowsTheOutboundInTheMailersWindow) {
-    chooseBinkdAndTypeItsOutbound(keys);
-    EXPECT_TRUE(runsOutOfKeys(settings::runSetupEditor));
-    EXPECT_NE(screenText().find(" Outbound: /srv/Ftn/outb "), std::string::npos);
-    EXPECT_NE(screenText().find("[ binkd ]"), std::string::npos);
+    chooseBinkdAndTypeItsOutbound(keys, config());
+    EXPECT_TRUE(runsOutOfKeys([this] { setup::runSetupEditor(run.settings, run.users); }));
+    EXPECT_TRUE(onScreen(" Outbound: /srv/Ftn/outb "));
+    EXPECT_TRUE(onScreen("[ binkd ]"));
 }
 
 TEST_F(OutboundDialogTest, SetupKeepsBinkdAndItsOutbound) {
-    chooseBinkdAndTypeItsOutbound(keys);
+    chooseBinkdAndTypeItsOutbound(keys, config());
     // The outbound, then the rescan command binkd may use for its poll.
     for (ui::Key k : {ui::key::kEnter, ui::key::kEnter, ui::key::kEsc}) keys.pushKey(k);
     keys.type("N");  // not saved: the values stay for this run
-    settings::runSetupEditor();
-    EXPECT_EQ(settings::config().mailerType, "binkd");
-    EXPECT_EQ(settings::config().outboundPath, "/srv/Ftn/outb");
-    EXPECT_TRUE(settings::usesOutbound(settings::config()));
+    setup::runSetupEditor(run.settings, run.users);
+    EXPECT_EQ(config().mailerType, "binkd");
+    EXPECT_EQ(config().outboundPath, "/srv/Ftn/outb");
+    EXPECT_TRUE(settings::usesOutbound(config()));
 }
 
 TEST_F(OutboundDialogTest, RescanHelpSpeaksOfThePoll) {
-    EXPECT_EQ(app::helpText(app::MenuTag::Rescan),
+    EXPECT_EQ(app::helpText(app::MenuTag::Rescan, config()),
               "Enable/disable poll after creating the request");
 }
 

@@ -6,15 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/menu_tags.h"
 #include "core_request_fixture.h"
+#include "fido/file_request.h"
+#include "fido/node_address.h"
 #include "fido/stored_message.h"
 #include "netmail/request_writer.h"
+#include "platform/files.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "ui/keys.h"
+#include "ui/kit_state.h"
 #include "ui/palette.h"
 
 namespace {
@@ -22,10 +27,11 @@ namespace {
 using varo_test::RequestTest;
 namespace key = ui::key;
 namespace fs = std::filesystem;
-using Names = std::vector<std::string>;
+using Names = std::vector<fido::RequestedName>;
 using namespace std::string_literals;
 
 constexpr int kTagEditMessage = app::tagNumber(app::MenuTag::EditMessage);
+constexpr fido::StatusFlags kFlagSent = 0x0008;
 
 // Scripted keys with one hook: it runs once, when the script is down to a
 // given number of keys, as if another program acted while the operator
@@ -48,7 +54,7 @@ class RequestEditorTest : public RequestTest {
 protected:
     void SetUp() override {
         RequestTest::SetUp();
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.sysopName = "Point Operator";
         c.ownAddress = "2:240/5";
     }
@@ -56,8 +62,16 @@ protected:
     // A request as the program writes it; returns the file name.
     std::string writeRequest(const std::string& subject, const std::string& address = "1:101/202.4",
                              const std::string& sysop = "Ann Sample") {
-        EXPECT_TRUE(netmail::writeRequestMessage(subject, {address, sysop}));
-        return std::to_string(netmail::lastMessageNumber()) + ".msg";
+        const std::optional<fido::NodeAddress> target = fido::parseFullAddress(address);
+        EXPECT_TRUE(target) << address;
+        return storeRequest(subject, {target.value_or(fido::NodeAddress{}), sysop});
+    }
+    void edit() {
+        request::RequestRoad r = road();
+        request::editWaitingRequests(r);
+    }
+    bool editWaits() {
+        return runsOutOfKeys([this] { edit(); });
     }
 
     // Any message, laid out by the encoder and then changed by `edit`.
@@ -67,8 +81,8 @@ protected:
         m.fromName = "Someone Else";
         m.toName = "Point Operator";
         m.subject = "Hello";
-        m.ownAddress = "2:240/17";
-        m.targetAddress = "2:240/5";
+        m.own = {2, 240, 17, 0};
+        m.target = {2, 240, 5, 0};
         m.attributes = attributes;
         std::vector<uint8_t> bytes = fido::encodeRequestMessage(m);
         if (edit) edit(bytes);
@@ -89,17 +103,17 @@ protected:
         keys.pushKey(key::kEnter);
         keys.pushKeys(script);
         keys.pushKey(key::kEsc);
-        runAsMenuItem(kTagEditMessage, request::editWaitingRequests);
+        runAsMenuItem(kTagEditMessage, [this] { edit(); });
     }
 
-    // Enter on the first message: the load happens, the dialog stops at its
-    // first question (started outside the menu, it shows no target form).
+    // Enter on the first message: the load happens, the dialog stops in its
+    // target form.
     void loadFirst() {
         keys.pushKey(key::kEnter);
-        EXPECT_TRUE(runsOutOfKeys(request::editWaitingRequests));
+        EXPECT_TRUE(editWaits());
     }
 
-    static request::RequestBuffer& buffer() { return request::requestBuffer(); }
+    request::RequestBuffer& buffer() { return run.buffer; }
 };
 
 // Accept the target form, no review, answer the generate question, close
@@ -119,33 +133,33 @@ TEST_F(RequestEditorTest, LoadsTargetAndNamesBack) {
          "2:240/5",
          "1:101/202.4",
          "NODELIST FILES",
-         {"NODELIST", "FILES"}},
-        {"own zone: from the header words", "2:240/5.3", "2:240/17", "FILES", {"FILES"}},
-        {"two names with passwords: four names",
+         {{"NODELIST", ""}, {"FILES", ""}}},
+        {"own zone: from the header words", "2:240/5.3", "2:240/17", "FILES", {{"FILES", ""}}},
+        {"two names, each with its password",
          "2:240/5",
          "2:240/17",
-         "A.ZIP !PW B.ZIP !PW",
-         {"A.ZIP", "!PW", "B.ZIP", "!PW"}},
+         "A.ZIP !PW B.ZIP !PW2",
+         {{"A.ZIP", "PW"}, {"B.ZIP", "PW2"}}},
         {"long words are kept whole",
          "2:240/5",
          "2:240/17",
          "  VERYLONGFILENAME.ZIP   !AVERYLONGPASSWORD ",
-         {"VERYLONGFILENAME.ZIP", "!AVERYLONGPASSWORD"}},
+         {{"VERYLONGFILENAME.ZIP", "AVERYLONGPASSWORD"}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(netmail);
         fs::create_directory(netmail);
-        settings::config().ownAddress = c.own;
+        config().ownAddress = c.own;
         writeRequest(c.subject, c.target);
-        request::resetRequestBuffer();
-        request::appendRequestEntry("OLD.ZIP", 1000);
+        request::emptyRequestBuffer(buffer());
+        request::appendRequestEntry(buffer(), {"OLD.ZIP", "OLDPW"}, 1000);
         buffer().listTitle = "[ Filelist: OLD ]";
-        buffer().filesText = "TYPED";
+        buffer().typed = {{"TYPED", ""}};
         loadFirst();
         EXPECT_EQ(buffer().targetAddress, c.target) << c.what;
         EXPECT_EQ(buffer().targetSysop, "Ann Sample") << c.what;
         EXPECT_EQ(buffer().entries, c.names) << c.what;
-        EXPECT_EQ(buffer().filesText, "") << c.what;
+        EXPECT_EQ(buffer().typed, Names{}) << c.what;
         EXPECT_EQ(buffer().totalBytes, 0) << c.what;
         EXPECT_EQ(buffer().listTitle, "") << c.what;
     }
@@ -153,15 +167,29 @@ TEST_F(RequestEditorTest, LoadsTargetAndNamesBack) {
 
 TEST_F(RequestEditorTest, ResendWritesTheNewMessageAndThenDeletesTheOld) {
     const std::string old = writeRequest("A.ZIP !PW B.ZIP !PW");
-    buffer().requestPassword = " !NEW";
     runFromMenu(kGenerate);
     EXPECT_FALSE(exists(old));
     const fido::StoredMessage m = decoded("3.msg");
-    EXPECT_EQ(m.subject, "A.ZIP !NEW !PW !NEW B.ZIP !NEW !PW !NEW");
+    EXPECT_EQ(m.subject, "A.ZIP !PW B.ZIP !PW");
     EXPECT_EQ(m.toName, "Ann Sample");
     EXPECT_EQ(fido::destinationAddress(m, 2), (fido::NodeAddress{1, 101, 202, 4}));
-    EXPECT_TRUE(buffer().entries.empty());
+    EXPECT_TRUE(buffer().empty());
     EXPECT_EQ(buffer().targetAddress, "");
+}
+
+// A password stays with the name it followed, and no password of what the
+// buffer held before rides along: sent again, the subject is the same.
+TEST_F(RequestEditorTest, AResentSubjectKeepsEachPasswordWhereItWas) {
+    writeRequest("NODELIST !PW1 NODEDIFF");
+    request::appendRequestEntry(buffer(), {"OLD.ZIP", "PW0"}, 0);
+    runFromMenu(kGenerate);
+    EXPECT_FALSE(exists("2.msg"));
+    EXPECT_EQ(decoded("3.msg").subject, "NODELIST !PW1 NODEDIFF");
+
+    // The dialog counts two names, not the password as a third.
+    writeRequest("NODELIST !PW1 NODEDIFF");
+    loadFirst();
+    EXPECT_EQ(textAt(8, 15, 10), " Files: 2 ");
 }
 
 TEST_F(RequestEditorTest, ListsTheWaitingRequestsWithTheirHelpLine) {
@@ -170,10 +198,10 @@ TEST_F(RequestEditorTest, ListsTheWaitingRequestsWithTheirHelpLine) {
     writeMessage("12.msg", 0x0983, [](std::vector<uint8_t>& bytes) {
         std::fill_n(bytes.begin() + 36, 36, 'N');  // no zero byte in the name
     });
-    EXPECT_TRUE(runsOutOfKeys(request::editWaitingRequests));
-    // The listing's order: 12.msg, then 7.MSG.
-    const std::string first = " 12.MSG  RQ FROM: " + std::string(35, 'N') + " FILES: Hello ";
-    const std::string second = "  7.MSG  RQ FROM: Ann Sample FILES: NODELIST FILES NEWFI ";
+    EXPECT_TRUE(editWaits());
+    // In the order of their numbers: 7.MSG, then 12.msg.
+    const std::string first = "  7.MSG  RQ FROM: Ann Sample FILES: NODELIST FILES NEWFI ";
+    const std::string second = " 12.MSG  RQ FROM: " + std::string(35, 'N') + " FILES: Hello ";
     EXPECT_EQ(textAt(4, 11, first.size()), first);
     EXPECT_EQ(textAt(5, 11, second.size()), second);
     EXPECT_EQ(attrAt(4, 11), ui::kAttrBar);
@@ -189,26 +217,61 @@ TEST_F(RequestEditorTest, ListsTheWaitingRequestsWithTheirHelpLine) {
 TEST_F(RequestEditorTest, DelDeletesTheMessageAtOnce) {
     writeRequest("OTHER");
     fs::rename(netmail + "/" + writeRequest("FILES"), netmail + "/7.MSG");
-    request::appendRequestEntry("HELD.ZIP", 10);
-    buffer().filesText = "TYPED";
+    request::appendRequestEntry(buffer(), {"HELD.ZIP", ""}, 10);
+    buffer().typed = {{"TYPED", ""}};
     keys.recordScreens(true);
     keys.pushKeys({key::kDown, key::kDel, key::kSpace});
-    request::editWaitingRequests();
+    edit();
     EXPECT_FALSE(exists("7.MSG"));
     EXPECT_TRUE(exists("2.msg"));
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
-    EXPECT_TRUE(buffer().entries.empty());
-    EXPECT_EQ(buffer().filesText, "TYPED");
+    EXPECT_TRUE(buffer().empty());
 }
 
-TEST_F(RequestEditorTest, MoreThanTwentyMessagesScroll) {
+// Numbers are ordered as numbers, not as the bytes of their names.
+TEST_F(RequestEditorTest, TheListFollowsTheMessageNumbers) {
+    for (const char* name : {"10.msg", "100.msg", "2.msg"}) {
+        fs::rename(netmail + "/" + writeRequest("FILES"), netmail + "/" + name + ".new");
+    }
+    for (const char* name : {"10.msg", "100.msg", "2.msg"}) {
+        fs::rename(netmail + "/" + name + ".new", netmail + "/" + name);
+    }
+    EXPECT_TRUE(editWaits());
+    EXPECT_EQ(textAt(4, 11, 7), "  2.MSG");
+    EXPECT_EQ(textAt(5, 11, 7), " 10.MSG");
+    EXPECT_EQ(textAt(6, 11, 7), "100.MSG");
+}
+
+// One the mailer marked sent no longer waits: it is not offered.
+TEST_F(RequestEditorTest, ASentRequestIsNotListed) {
+    writeMessage("2.msg", 0x0983 | kFlagSent);
+    writeMessage("3.msg", 0x0983);
+    EXPECT_TRUE(editWaits());
+    EXPECT_EQ(textAt(4, 11, 7), "  3.MSG");
+    EXPECT_EQ(textAt(5, 10, 1), "\xD4") << "one line only";
+
+    ui::resetKit(keys);
+    fs::remove(netmail + "/3.msg");
+    keys.recordScreens(true);
+    keys.pushKey(key::kSpace);
+    keys.pushKey(key::kSpace);
+    edit();
+    EXPECT_TRUE(keys.sawText("No filerequest messages found"));
+}
+
+TEST_F(RequestEditorTest, MoreThanEighteenMessagesScrollAboveTheKeyHelp) {
     for (int i = 0; i < 25; ++i) writeRequest("FILE" + std::to_string(i));  // 2.msg to 26.msg
     keys.pushKey(key::kEnd);
-    EXPECT_TRUE(runsOutOfKeys(request::editWaitingRequests));
-    EXPECT_EQ(textAt(24, 10, 1), "\xD4");     // twenty rows from row 4
-    EXPECT_EQ(textAt(23, 11, 7), "  9.MSG");  // the last in byte order
-    EXPECT_EQ(attrAt(23, 11), ui::kAttrBar);
-    EXPECT_EQ(textAt(4, 11, 7), " 15.MSG");
+    EXPECT_TRUE(editWaits());
+    EXPECT_EQ(textAt(22, 10, 1), "\xD4");     // eighteen rows from row 4
+    EXPECT_EQ(textAt(21, 11, 7), " 26.MSG");  // the last by number
+    EXPECT_EQ(attrAt(21, 11), ui::kAttrBar);
+    EXPECT_EQ(textAt(4, 11, 7), "  9.MSG");
+    // Rows 23 and 24 are the key help's, untouched by the list.
+    EXPECT_EQ(textAt(23, 0, 38), "ENTER-Select   DEL-Delete    ESC-Exit ");
+    EXPECT_EQ(attrAt(23, 0), ui::kAttrHelpKey);
+    EXPECT_EQ(textAt(24, 10, 1), " ");
+    EXPECT_EQ(attrAt(24, 10), attrAt(24, 0));
 }
 
 TEST_F(RequestEditorTest, WithoutWaitingRequestsSaysSoAndClearsTheBuffer) {
@@ -217,29 +280,27 @@ TEST_F(RequestEditorTest, WithoutWaitingRequestsSaysSoAndClearsTheBuffer) {
     fs::create_directory(netmail + "/5.msg");
     ASSERT_EQ(mkfifo((netmail + "/6.msg").c_str(), 0600), 0);
     fs::create_symlink(netmail + "/5.msg", netmail + "/8.msg");
-    request::appendRequestEntry("HELD.ZIP", 10);
+    request::appendRequestEntry(buffer(), {"HELD.ZIP", ""}, 10);
     buffer().targetSysop = "Ann Sample";
-    buffer().filesText = "TYPED";
+    buffer().typed = {{"TYPED", ""}};
     keys.recordScreens(true);
     keys.pushKeys({key::kSpace, key::kSpace});
-    request::editWaitingRequests();
+    edit();
     EXPECT_TRUE(keys.sawText("No filerequest messages found"));
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
-    EXPECT_TRUE(buffer().entries.empty());
+    EXPECT_TRUE(buffer().empty());
     EXPECT_EQ(buffer().targetSysop, "");
-    EXPECT_EQ(buffer().filesText, "TYPED");
     EXPECT_EQ(keys.pendingKeys(), 0u);
 }
 
-TEST_F(RequestEditorTest, EscLeavesFilesTextAsItWas) {
+TEST_F(RequestEditorTest, EscKeepsTheMessageAndEmptiesTheBuffer) {
     writeRequest("FILES");
-    request::appendRequestEntry("HELD.ZIP", 10);
-    buffer().filesText = "TYPED";
+    request::appendRequestEntry(buffer(), {"HELD.ZIP", ""}, 10);
+    buffer().typed = {{"TYPED", ""}};
     keys.pushKeys({key::kEsc, key::kSpace});
-    request::editWaitingRequests();
+    edit();
     EXPECT_TRUE(exists("2.msg"));
-    EXPECT_TRUE(buffer().entries.empty());
-    EXPECT_EQ(buffer().filesText, "TYPED");
+    EXPECT_TRUE(buffer().empty());
 }
 
 TEST_F(RequestEditorTest, DecliningKeepsTheOldMessageAndEmptiesTheBuffer) {
@@ -249,7 +310,6 @@ TEST_F(RequestEditorTest, DecliningKeepsTheOldMessageAndEmptiesTheBuffer) {
     EXPECT_FALSE(exists("3.msg"));
     EXPECT_TRUE(buffer().entries.empty());
     EXPECT_EQ(buffer().targetAddress, "");
-    EXPECT_FALSE(request::requestDeclined());
 }
 
 TEST_F(RequestEditorTest, ADialogEndedWithoutSysopKeepsMessageAndNames) {
@@ -259,7 +319,7 @@ TEST_F(RequestEditorTest, ADialogEndedWithoutSysopKeepsMessageAndNames) {
     });
     runFromMenu({key::kEnter, key::kF10});
     EXPECT_TRUE(exists("2.msg"));
-    EXPECT_EQ(buffer().entries, Names{"FILES"});
+    EXPECT_EQ(buffer().entries, (Names{{"FILES", ""}}));
 }
 
 class HookedEditorTest : public RequestEditorTest {
@@ -277,8 +337,8 @@ TEST_F(HookedEditorTest, AMessageGoneMeanwhileIsReported) {
     hooked.hookWhenPending = 3;  // while the list is shown
     hooked.recordScreens(true);
     hooked.pushKeys({key::kEnter, key::kSpace, key::kSpace});
-    request::appendRequestEntry("HELD.ZIP", 10);
-    request::editWaitingRequests();
+    request::appendRequestEntry(buffer(), {"HELD.ZIP", ""}, 10);
+    edit();
     EXPECT_TRUE(hooked.sawText("2.MSG is no longer there!"));
     EXPECT_TRUE(hooked.sawText("Requestbuffer cleared!"));
     EXPECT_TRUE(buffer().entries.empty());
@@ -289,33 +349,57 @@ TEST_F(HookedEditorTest, AMessageThatTookTheNumberMeanwhileIsNeverDeleted) {
     writeRequest("FILES");
     hooked.hook = [this] { writeMessage("2.msg", 0x0181); };  // incoming netmail
     hooked.hookWhenPending = 2;                               // while the list is shown
+    hooked.recordScreens(true);
+    request::appendRequestEntry(buffer(), {"HELD.ZIP", ""}, 10);
     hooked.pushKeys({key::kDel, key::kSpace});
-    request::editWaitingRequests();
+    edit();
     EXPECT_TRUE(exists("2.msg"));
     EXPECT_FALSE(decoded("2.msg").isFileRequest());
+    // What went is told; the buffer was emptied without the notice of a deletion.
+    EXPECT_TRUE(hooked.sawText("2.MSG was not deleted!"));
+    EXPECT_TRUE(hooked.sawText("It changed or went since it was listed"));
+    EXPECT_FALSE(hooked.sawText("Requestbuffer cleared!"));
+    EXPECT_EQ(hooked.pendingKeys(), 0u);
+    EXPECT_TRUE(buffer().empty());
 
     fs::remove(netmail + "/2.msg");
     writeRequest("FILES");  // 3.msg
     hooked.hook = [this] { writeMessage("3.msg", 0x0181); };
     hooked.hookWhenPending = 4;  // while the dialog asks its questions
-    hooked.pushKeys({key::kEnter, key::kEnter, key::kF10, 'N', 'Y', key::kSpace, key::kEsc});
-    runAsMenuItem(kTagEditMessage, request::editWaitingRequests);
+    // The last space closes the box that tells the old message stayed.
+    hooked.pushKeys(
+        {key::kEnter, key::kEnter, key::kF10, 'N', 'Y', key::kSpace, key::kSpace, key::kEsc});
+    runAsMenuItem(kTagEditMessage, [this] { edit(); });
     EXPECT_TRUE(exists("3.msg"));
     EXPECT_FALSE(decoded("3.msg").isFileRequest());
     EXPECT_EQ(decoded("4.msg").subject, "FILES");
+    EXPECT_TRUE(hooked.sawText("3.MSG was not deleted!"));
 }
 
 // Requests that another program wrote: CR-only lines, a zero byte after the
 // text and leftovers after the zero bytes of the name fields.
 TEST_F(RequestEditorTest, LoadsAMessageThatCrashmailWrote) {
-    fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures/crashmail.msg", netmail + "/2.msg");
-    EXPECT_TRUE(runsOutOfKeys(request::editWaitingRequests));
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(platform::readFile(
+        (fs::path(__FILE__).parent_path() / "fixtures/crashmail.msg").string(), stored));
+    const std::string fixture(stored.begin(), stored.end());
+    ASSERT_GT(fixture.size(), 190u);
+    ASSERT_EQ(fixture.substr(186, 2), "\x09\x08") << "Private, Sent, FileRequest";
+    // As crashmail marked it, it was sent: it no longer waits.
+    dir.write("netmail/2.msg", fixture);
+    keys.recordScreens(true);
+    keys.pushKeys({key::kSpace, key::kSpace});
+    edit();
+    EXPECT_TRUE(keys.sawText("No filerequest messages found"));
+    // The same bytes without the Sent bit wait, and load.
+    dir.write("netmail/2.msg", fixture.substr(0, 186) + "\x01\x08" + fixture.substr(188));
+    EXPECT_TRUE(editWaits());
     EXPECT_EQ(textAt(4, 11, 61), "  2.MSG  RQ FROM: Point Operator FILES: NODELIST !SECRET FIL ");
-    request::resetRequestBuffer();
+    request::emptyRequestBuffer(buffer());
     loadFirst();
     EXPECT_EQ(buffer().targetAddress, "2:240/5.3");
     EXPECT_EQ(buffer().targetSysop, "Point Operator");
-    EXPECT_EQ(buffer().entries, (Names{"NODELIST", "!SECRET", "FILES"}));
+    EXPECT_EQ(buffer().entries, (Names{{"NODELIST", "SECRET"}, {"FILES", ""}}));
 }
 
 bool crashmailInstalled() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
@@ -359,10 +443,20 @@ TEST_F(RequestEditorTest, LoadsARequestThatCrashmailTossed) {
                                 t + "/toss' >'" + t + "/output' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("output");
     ASSERT_TRUE(exists("2.msg")) << dir.read("crashmail.log");
+    // The tosser marks what it tossed in as sent: no request of ours waits.
+    EXPECT_TRUE(decoded("2.msg").attributes & kFlagSent);
+    keys.recordScreens(true);
+    keys.pushKeys({key::kSpace, key::kSpace});
+    edit();
+    EXPECT_TRUE(keys.sawText("No filerequest messages found"));
+    // Without that mark its bytes load as one of ours would.
+    std::string bytes = dir.read("netmail/2.msg");
+    bytes[186] = static_cast<char>(bytes[186] & ~kFlagSent);
+    dir.write("netmail/2.msg", bytes);
     loadFirst();
     EXPECT_EQ(buffer().targetAddress, "2:240/5.3");
     EXPECT_EQ(buffer().targetSysop, "Point Operator");
-    EXPECT_EQ(buffer().entries, (Names{"NODELIST", "!SECRET", "FILES"}));
+    EXPECT_EQ(buffer().entries, (Names{{"NODELIST", "SECRET"}, {"FILES", ""}}));
 }
 
 }  // namespace

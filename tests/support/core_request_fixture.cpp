@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
@@ -21,17 +22,16 @@ void RequestTest::SetUp() {
     setenv("TZ", "UTC", 1);
     tzset();
     platform::setFixedClock(kClock);
-    settings::setSettingsPath(dir.file("VARO.SYS"));
+    run.settings.path = dir.file("VARO.SYS");
     netmail = dir.file("netmail");
     std::filesystem::create_directory(netmail);
-    settings::config().netmailPath = netmail;
+    config().netmailPath = netmail;
 }
 
 void RequestTest::TearDown() {
     platform::setFixedClock(std::nullopt);
     unsetenv("TZ");
     tzset();
-    settings::resetSettingsFile();
     CoreTest::TearDown();
 }
 
@@ -60,6 +60,21 @@ void RequestTest::runAsMenuItem(int tag, const std::function<void()>& action) {
     item.action = action;
     menu.items.push_back(item);
     ui::runMenu(menu);
+}
+
+netmail::Sender RequestTest::sender() {
+    const std::optional<netmail::Sender> from = netmail::senderOf(
+        config(), netmail::thanksTemplatePath(run.settings.path), run.numbers);
+    if (!from) ADD_FAILURE() << "the settings make no sender";
+    return from.value_or(netmail::Sender{config(), {}, 0, {}, run.numbers});
+}
+
+std::string RequestTest::storeRequest(const std::string& subject,
+                                      const fido::RequestTarget& target) {
+    const netmail::WriteResult result = netmail::storeRequestMessage(sender(), subject, target);
+    EXPECT_TRUE(result.written()) << result.failure;
+    if (result.files.empty()) return {};
+    return std::filesystem::path(result.files.front()).filename().string();
 }
 
 std::string RequestTest::screenText() {

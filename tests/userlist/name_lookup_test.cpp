@@ -27,16 +27,20 @@ protected:
     }
     void indexAnew() {
         touchList(localSeconds(2024, 5, 1, 8, 0, 0) + 2 * ++builds_);
-        userlist::buildUserlistIndex();
-        ASSERT_FALSE(userlist::lookupDisabled());
+        index();
+        ASSERT_FALSE(run.users.disabled);
     }
-    static userlist::NameMatches matches(std::string_view catchword) {
-        return userlist::matchNames(userlist::userlistFile(), userlist::userlistIndex(), catchword);
+    userlist::NameMatches matches(std::string_view catchword) {
+        return userlist::matchNames(run.users.file, run.users.index, catchword);
+    }
+    bool byName() {
+        return userlist::findSysopByName(run.users, config().ownAddress, sysop, address);
+    }
+    bool byAddress(const std::string& target) {
+        return userlist::findSysopByAddress(run.users, config().ownAddress, target, sysop);
     }
     // Runs the name lookup until it waits for a key no test gave.
-    static void untilWaiting(std::string& sysop, std::string& address) {
-        EXPECT_THROW(userlist::findSysopByName(sysop, address), ui::KeysExhausted);
-    }
+    void untilWaiting() { EXPECT_THROW(byName(), ui::KeysExhausted); }
     // Lines "Surname, G01" ... in the 60-character layout, sorted.
     static std::string numbered(const std::string& surname, int count) {
         std::string list;
@@ -88,7 +92,7 @@ TEST_F(NameLookupTest, ALetterWithoutRunIsSearchedUpToTheNextRun) {
     sysop = "Cole";
     address = "2:240/3";
     screen.pushKey(ui::key::kEnter);
-    EXPECT_FALSE(userlist::findSysopByName(sysop, address));
+    EXPECT_FALSE(byName());
     EXPECT_TRUE(sawError("No such catchword found in list"));
     EXPECT_TRUE(sawError("Try again or reindex FIDOUSER.LST"));
     EXPECT_EQ(sysop, "");
@@ -111,7 +115,7 @@ TEST_F(NameLookupTest, ACatchwordOutsideTheLettersSearchesTheWholeList) {
 
 TEST_F(NameLookupTest, AnEmptyIndexSearchesTheWholeList) {
     build("lower, case\nmiller, jack                            2:240/11.0\n");
-    EXPECT_EQ(userlist::userlistIndex(), userlist::IndexTable{});
+    EXPECT_EQ(run.users.index, userlist::IndexTable{});
     EXPECT_EQ(matches("Miller").lines.size(), 1u);
 }
 
@@ -156,7 +160,7 @@ TEST_F(NameLookupTest, TheChosenLineGivesNameFirstAndAddress) {
     buildFixture("fidouser60.lst");
     sysop = "smith";
     screen.pushKey(ui::key::kEnter);
-    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_TRUE(byName());
     EXPECT_EQ(sysop, "John Paul Smith");
     EXPECT_EQ(address, "2:240/5.0");
 }
@@ -187,7 +191,7 @@ TEST_F(NameLookupTest, AZonelessLineTakesTheOwnZoneThroughThePickList) {
     buildFixture("fidouser36.lst");
     sysop = "Smith, J";
     screen.pushKey(ui::key::kEnter);
-    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_TRUE(byName());
     EXPECT_EQ(sysop, "John Paul Smith");
     EXPECT_EQ(address, "2:240/5");
 }
@@ -200,7 +204,7 @@ TEST_F(NameLookupTest, SixtyMatchesAreListedAndASixtyFirstIsWarnedOf) {
         address.clear();
         if (count == 61) screen.pushKey(ui::key::kEnter);  // the warning
         screen.pushKeys({ui::key::kEnd, ui::key::kEnter});
-        EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+        EXPECT_TRUE(byName());
         EXPECT_EQ(sysop, "G60 Many") << "the last one listed";
         EXPECT_EQ(address, "2:240/60.0");
         EXPECT_EQ(sawError("Found too many matching names!"), count == 61);
@@ -217,7 +221,7 @@ TEST_F(NameLookupTest, ThePickListShowsUpTo17RowsAnd16WhenItScrolls) {
         SCOPED_TRACE(c.matches);
         build(numbered("Row", c.matches));
         sysop = "Row";
-        untilWaiting(sysop, address);
+        untilWaiting();
         EXPECT_EQ(ui::cellAt(3, 10).ch, 0xD5) << "top left corner";
         EXPECT_EQ(ui::cellAt(3, 10).attr, ui::kAttrFrame);
         EXPECT_EQ(ui::cellAt(c.bottomRow, 10).ch, 0xD4) << "bottom left corner";
@@ -237,7 +241,7 @@ TEST_F(NameLookupTest, EscInThePickListEmptiesTheTarget) {
     sysop = "Miller";
     address = "2:240/10";
     screen.pushKey(ui::key::kEsc);
-    EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+    EXPECT_TRUE(byName());
     EXPECT_EQ(sysop, "");
     EXPECT_EQ(address, "");
 }
@@ -247,7 +251,7 @@ TEST_F(NameLookupTest, NoNameNothingToLookUp) {
     for (const char* name : {"", "   "}) {
         sysop = name;
         address = "2:240/5";
-        EXPECT_TRUE(userlist::findSysopByName(sysop, address));
+        EXPECT_TRUE(byName());
         EXPECT_EQ(address, "2:240/5");
     }
 }
@@ -289,7 +293,7 @@ TEST_F(NameLookupTest, TheAddressScanFindsTheNameInBothLayouts) {
         SCOPED_TRACE(fixture);
         buildFixture(fixture);
         sysop.clear();
-        EXPECT_TRUE(userlist::findSysopByAddress("2:240/5", sysop));
+        EXPECT_TRUE(byAddress("2:240/5"));
         EXPECT_EQ(sysop, "Smith, John Paul");
         EXPECT_TRUE(screen.drew("Scanning for name"));
     }
@@ -299,19 +303,19 @@ TEST_F(NameLookupTest, AnAddressNotInTheListIsReported) {
     buildFixture("fidouser60.lst");
     sysop = "";
     // The box waits for a key no test gave: it is still on the screen.
-    EXPECT_THROW(userlist::findSysopByAddress("2:240/6", sysop), ui::KeysExhausted);
+    EXPECT_THROW(byAddress("2:240/6"), ui::KeysExhausted);
     EXPECT_EQ(textAt(9, 17, 24), "Could not find a name in");
     EXPECT_EQ(textAt(10, 17, 25), "your current FIDOUSER.LST");
     EXPECT_EQ(sysop, "");
     ui::resetWindows();
     screen.pushKey(ui::key::kEnter);
-    EXPECT_FALSE(userlist::findSysopByAddress("2:240/6", sysop));
+    EXPECT_FALSE(byAddress("2:240/6"));
 }
 
 TEST_F(NameLookupTest, EscStopsTheAddressScanAndDropsTheKeysTypedAhead) {
     buildFixture("fidouser60.lst");
     screen.pushKeys({ui::key::kEsc, 'x', ui::key::kEnter});
-    EXPECT_FALSE(userlist::findSysopByAddress("2:240/5", sysop));
+    EXPECT_FALSE(byAddress("2:240/5"));
     EXPECT_EQ(sysop, "");
     EXPECT_EQ(screen.pendingKeys(), 0u);
     EXPECT_TRUE(screen.screensSeen().empty()) << "no message";
@@ -334,7 +338,7 @@ TEST_F(NameLookupTest, BadListsAreSearchedWithoutHarm) {
         }
         sysop.clear();
         screen.pushKey(ui::key::kEnter);
-        EXPECT_FALSE(userlist::findSysopByAddress("2:240/5", sysop));
+        EXPECT_FALSE(byAddress("2:240/5"));
     }
 }
 

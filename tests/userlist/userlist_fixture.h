@@ -17,6 +17,7 @@
 #include "ui/headless_backend.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "userlist/index_screen.h"
 #include "userlist/userlist_index.h"
 
 namespace userlist_test {
@@ -75,21 +76,18 @@ protected:
         CoreTest::SetUp();
         ui::initScreen(screen);
         screen.recordScreens(true);
-        userlist::resetUserlistIndex();
-        settings::resetSettingsFile();
-        settings::setSettingsPath(dir.file("VARO.SYS"));
+        run.settings.path = dir.file("VARO.SYS");
         listDir = dir.file("nodelist");
         mkdir(listDir.c_str(), 0755);
-        settings::Config& config = settings::config();
-        config.userlistPath = listDir;
-        config.ownAddress = "2:250/1";
-        ASSERT_TRUE(settings::writeSettingsWith({}));
+        config().userlistPath = listDir;
+        config().ownAddress = "2:250/1";
+        ASSERT_TRUE(settings::writeSettingsWith(run.settings, {}));
     }
-    void TearDown() override {
-        userlist::resetUserlistIndex();
-        settings::resetSettingsFile();
-        CoreTest::TearDown();
-    }
+
+    // The build as a start-up makes it: the notice, and a box per failure.
+    void indexOnScreen() { userlist::buildUserlistIndexOnScreen(run.settings, run.users); }
+    // The build alone, with what it came to.
+    userlist::IndexBuild index() { return userlist::buildUserlistIndex(run.settings, run.users); }
 
     // Writes the user list with the modification time of kListStamp.
     void writeList(const std::string& bytes, const std::string& name = "FIDOUSER.LST") const {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/faults.h"
+#include "userlist/name_lookup.h"
 #include "userlist_fixture.h"
 
 namespace userlist_test {
@@ -82,26 +87,41 @@ TEST(Stamp, SumsDateAndTimeWords) {
     EXPECT_EQ(userlist::listStamp({0xFFF0, 0x0020}), 0x0010);
 }
 
-class IndexBuildTest : public UserlistTest {};
+class IndexBuildTest : public UserlistTest {
+protected:
+    const userlist::IndexTable& table() const { return run.users.index; }
+    // Another run of the program: its settings read from the file, as a
+    // start-up reads them, and its user list not yet opened.
+    struct NextRun {
+        app::Run run;
+        userlist::IndexBuild build;
+    };
+    std::unique_ptr<NextRun> nextRun() const {
+        auto next = std::make_unique<NextRun>();
+        next->run.settings.path = dir.file("VARO.SYS");
+        EXPECT_EQ(settings::readSettings(next->run.settings), settings::SettingsRead::Read);
+        next->build = userlist::buildUserlistIndex(next->run.settings, next->run.users);
+        return next;
+    }
+};
 
 TEST_F(IndexBuildTest, FirstBuildStoresRecordsAndStampAndLoadsThem) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    indexOnScreen();
 
     EXPECT_TRUE(noticeShown());
-    EXPECT_FALSE(userlist::lookupDisabled());
-    EXPECT_TRUE(userlist::userlistFile().isOpen());
+    EXPECT_FALSE(run.users.disabled);
+    EXPECT_TRUE(run.users.file.isOpen());
     EXPECT_EQ(storedStamp(), kListStamp);
-    EXPECT_EQ(settings::config().userlistStamp, kListStamp);
+    EXPECT_EQ(config().userlistStamp, kListStamp);
     // A at 0, B at line 4, M at line 5, S at line 10, Z at line 11; 62 bytes a line.
     const std::string expected(
         "A\0\0\0\0\0B\0\xBA\0\0\0M\0\xF8\0\0\0S\0\x2E\x02\0\0Z\0\x6C\x02\0\0", 30);
     EXPECT_EQ(indexRegion(), expected);
-    const userlist::IndexTable& index = userlist::userlistIndex();
-    EXPECT_EQ(index['B' - 'A'], 186);
-    EXPECT_EQ(index['M' - 'A'], 248);
-    EXPECT_EQ(index['Z' - 'A'], 620);
-    EXPECT_EQ(index['C' - 'A'], 0);
+    EXPECT_EQ(table()['B' - 'A'], 186);
+    EXPECT_EQ(table()['M' - 'A'], 248);
+    EXPECT_EQ(table()['Z' - 'A'], 620);
+    EXPECT_EQ(table()['C' - 'A'], 0);
     // The settings before the index are still there.
     settings::Config read;
     settings::decodeSettings(bytesOf(settingsBytes()), read);
@@ -109,9 +129,19 @@ TEST_F(IndexBuildTest, FirstBuildStoresRecordsAndStampAndLoadsThem) {
     EXPECT_EQ(read.userlistPath, listDir);
 }
 
+TEST_F(IndexBuildTest, TheBuildSaysWhetherItReadTheList) {
+    writeFixtureList("fidouser60.lst");
+    const userlist::IndexBuild first = index();
+    EXPECT_TRUE(first.rebuilt);
+    EXPECT_TRUE(first.failures.empty());
+    const userlist::IndexBuild again = index();
+    EXPECT_FALSE(again.rebuilt);
+    EXPECT_TRUE(again.failures.empty());
+}
+
 TEST_F(IndexBuildTest, AnUnchangedListIsNotReadAgain) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    index();
     // The stored records are what a start-up loads: make them say otherwise.
     std::string bytes = settingsBytes().substr(0, settings::kSettingsSize);
     bytes += std::string("Q\0\x11\0\0\0", 6);
@@ -119,87 +149,139 @@ TEST_F(IndexBuildTest, AnUnchangedListIsNotReadAgain) {
 
     RecordingBackend fresh;
     ui::initScreen(fresh);
-    userlist::buildUserlistIndex();
+    app::Run next;
+    next.settings.path = dir.file("VARO.SYS");
+    ASSERT_EQ(settings::readSettings(next.settings), settings::SettingsRead::Read);
+    userlist::buildUserlistIndexOnScreen(next.settings, next.users);
 
     EXPECT_FALSE(fresh.drew("Please wait"));
-    EXPECT_EQ(userlist::userlistIndex()['Q' - 'A'], 0x11);
-    EXPECT_EQ(userlist::userlistIndex()['B' - 'A'], 0);
+    EXPECT_EQ(next.users.index['Q' - 'A'], 0x11);
+    EXPECT_EQ(next.users.index['B' - 'A'], 0);
     EXPECT_EQ(settingsBytes(), bytes);
 }
 
 TEST_F(IndexBuildTest, ATouchedListOrAClearedStampIsIndexedAgain) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    index();
     // One record fewer than before: nothing of the old index stays behind.
     writeList(line60("Aaron, Hank", "2:240/1.0") + line60("Baker, Betty", "2:250/7.0"));
     touchList(localSeconds(2024, 1, 5, 10, 20, 32));  // two seconds later: one more
-    userlist::buildUserlistIndex();
+    EXPECT_TRUE(index().rebuilt);
     EXPECT_EQ(indexRegion(), std::string("A\0\0\0\0\0B\0\x3E\0\0\0", 12));
     EXPECT_EQ(storedStamp(), kListStamp + 1);
 
     // After a setup save the stamp is cleared: rebuilt with the list unchanged.
     dir.write("VARO.SYS", settingsBytes().substr(0, settings::kSettingsSize));
-    settings::config().userlistStamp = 0;
-    userlist::buildUserlistIndex();
+    config().userlistStamp = 0;
+    EXPECT_TRUE(index().rebuilt);
     EXPECT_EQ(indexRegion(), std::string("A\0\0\0\0\0B\0\x3E\0\0\0", 12));
     EXPECT_EQ(storedStamp(), kListStamp + 1);
 }
 
 TEST_F(IndexBuildTest, AListWithTheSameStampIsNotIndexedAgain) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    index();
     const std::string before = settingsBytes();
     // Another list, one day later and two seconds earlier: the same sum.
     writeList(line60("Young, Neil", "1:1/1.0"));
     touchList(localSeconds(2024, 1, 6, 10, 20, 28));
-    userlist::buildUserlistIndex();
+    EXPECT_FALSE(index().rebuilt);
     EXPECT_EQ(settingsBytes(), before);
 }
 
 TEST_F(IndexBuildTest, TheListIsFoundInAnyCaseOfItsName) {
     writeList(line36("Baker, Betty", "2:250/7"), "fidouser.lst");
-    userlist::buildUserlistIndex();
-    EXPECT_FALSE(userlist::lookupDisabled());
+    EXPECT_EQ(userlist::userlistFilePath(listDir), listDir + "/fidouser.lst");
+    index();
+    EXPECT_FALSE(run.users.disabled);
     EXPECT_EQ(indexRegion(), std::string("B\0\0\0\0\0", 6));
+    EXPECT_EQ(userlist::userlistFilePath(dir.file("missing")), "");
 }
 
 TEST_F(IndexBuildTest, AMissingListDisablesTheLookupsAndKeepsTheIndex) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    index();
     const std::string before = settingsBytes();
-    settings::config().userlistPath = dir.file("elsewhere");
+    config().userlistPath = dir.file("elsewhere");
     screen.pushKey(ui::key::kEnter);
-    userlist::buildUserlistIndex();
+    indexOnScreen();
 
     EXPECT_TRUE(screen.sawText("Wrong path to FIDOUSER.LST specified!"));
     EXPECT_TRUE(screen.sawText("Automatic name lookup disabled!"));
-    EXPECT_TRUE(userlist::lookupDisabled());
-    EXPECT_FALSE(userlist::userlistFile().isOpen());
-    EXPECT_EQ(userlist::userlistIndex()['M' - 'A'], 248);
-    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(run.users.disabled);
+    EXPECT_FALSE(run.users.usable(config()));
+    EXPECT_FALSE(run.users.file.isOpen());
+    EXPECT_EQ(settingsBytes(), before) << "the stored index stays";
 
     // A later build that finds the list allows the lookups again.
-    settings::config().userlistPath = listDir;
-    userlist::buildUserlistIndex();
-    EXPECT_FALSE(userlist::lookupDisabled());
+    config().userlistPath = listDir;
+    index();
+    EXPECT_FALSE(run.users.disabled);
+    EXPECT_TRUE(run.users.usable(config()));
 }
 
-TEST_F(IndexBuildTest, ASettingsFileThatCannotBeWrittenLeavesAnEmptyIndex) {
+// A failed save of the index is told; this run uses the index from memory
+// and the file keeps the old one with its old stamp, so the next start-up
+// indexes again.
+TEST_F(IndexBuildTest, AFailedSaveIsToldAndTheIndexWorksFromMemory) {
+    const struct {
+        const char* what;
+        platform::FileOp op;
+    } cases[] = {{"the new file cannot be made", platform::FileOp::Create},
+                 {"it cannot replace the old one", platform::FileOp::Rename}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFixtureList("fidouser60.lst");
+        const std::string before = settingsBytes();
+        platform::planFault({.op = c.op, .error = EIO});
+        const userlist::IndexBuild build = index();
+        platform::resetFaults();
+
+        EXPECT_TRUE(build.rebuilt);
+        ASSERT_EQ(build.failures.size(), 1u);
+        EXPECT_EQ(build.failures[0].first, "Could not save the user-list index!");
+        EXPECT_EQ(build.failures[0].second, std::strerror(EIO));
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_EQ(config().userlistStamp, 0) << "the stamp of the index stored";
+        EXPECT_FALSE(run.users.disabled);
+        EXPECT_EQ(table()['M' - 'A'], 248);
+        EXPECT_EQ(userlist::matchNames(run.users.file, run.users.index, "Miller").lines.size(),
+                  3u);
+        std::string sysop;
+        EXPECT_TRUE(userlist::findSysopByAddress(run.users, config().ownAddress, "2:240/11",
+                                                 sysop));
+        EXPECT_EQ(sysop, "Miller, Jack");
+    }
+}
+
+TEST_F(IndexBuildTest, AFailedSaveShowsItsBoxOnTheScreen) {
+    writeFixtureList("fidouser60.lst");
+    platform::planFault({.op = platform::FileOp::Rename, .error = EACCES});
+    screen.pushKey(ui::key::kEnter);
+    indexOnScreen();
+    EXPECT_TRUE(screen.sawText("Could not save the user-list index!"));
+    EXPECT_TRUE(screen.sawText(std::strerror(EACCES)));
+    EXPECT_EQ(screen.pendingKeys(), 0u);
+    EXPECT_EQ(table()['Z' - 'A'], 620);
+}
+
+TEST_F(IndexBuildTest, ASettingsFileThatCannotBeWrittenIsToldAndTheIndexStaysInMemory) {
     writeFixtureList("fidouser60.lst");
     dir.write("blocker", "a file, not a directory");
-    settings::setSettingsPath(dir.file("blocker/VARO.SYS"));
-    userlist::buildUserlistIndex();
+    run.settings.path = dir.file("blocker/VARO.SYS");
+    const userlist::IndexBuild build = index();
 
-    EXPECT_FALSE(userlist::lookupDisabled());
-    EXPECT_TRUE(userlist::userlistFile().isOpen());
-    EXPECT_EQ(userlist::userlistIndex(), userlist::IndexTable{});
-    EXPECT_EQ(settings::config().userlistStamp, 0);
-    EXPECT_TRUE(screen.screensSeen().empty()) << "no message waits for a key";
+    ASSERT_EQ(build.failures.size(), 1u);
+    EXPECT_EQ(build.failures[0].first, "Could not save the user-list index!");
+    EXPECT_FALSE(run.users.disabled);
+    EXPECT_TRUE(run.users.file.isOpen());
+    EXPECT_EQ(table()['M' - 'A'], 248);
+    EXPECT_EQ(config().userlistStamp, 0);
 }
 
 TEST_F(IndexBuildTest, AStoredRegionCutShortOrForeignIsPartlyLoaded) {
     writeFixtureList("fidouser60.lst");
-    userlist::buildUserlistIndex();
+    index();
     std::string bytes = settingsBytes().substr(0, settings::kSettingsSize);
     bytes += std::string(
         "M\0\x20\0\0\0"
@@ -208,10 +290,9 @@ TEST_F(IndexBuildTest, AStoredRegionCutShortOrForeignIsPartlyLoaded) {
         "S\0\x50",
         21);
     dir.write("VARO.SYS", bytes);
-    userlist::buildUserlistIndex();
     userlist::IndexTable expected{};
     expected['M' - 'A'] = 0x20;
-    EXPECT_EQ(userlist::userlistIndex(), expected);
+    EXPECT_EQ(nextRun()->run.users.index, expected);
 }
 
 TEST_F(IndexBuildTest, BadListsAreIndexedWithoutHarm) {
@@ -225,8 +306,8 @@ TEST_F(IndexBuildTest, BadListsAreIndexedWithoutHarm) {
     for (const std::string& list : cases) {
         dir.write("nodelist/FIDOUSER.LST", list);
         touchList(when += 60);
-        userlist::buildUserlistIndex();
-        EXPECT_FALSE(userlist::lookupDisabled());
+        index();
+        EXPECT_FALSE(run.users.disabled);
         EXPECT_EQ(indexRegion().size() % userlist::kRecordBytes, 0u);
     }
 }
