@@ -91,7 +91,10 @@ int openPlainFile(const std::string& path, OpenMode mode) {
     const bool ready = regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
                        (mode != OpenMode::Create || ftruncate(fd, 0) == 0);
     if (ready) return fd;
+    // The caller tells the reason: a directory or device is no plain file.
+    const int error = regular ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
+    errno = error;
     return -1;
 }
 
