@@ -9,7 +9,6 @@
 #include "netmail/thanks_rescan.h"
 #include "platform/directory.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "platform/words.h"
@@ -38,27 +37,9 @@ void showProgress(long number) {
                 std::to_string(number) + ".msg");
 }
 
-// A message in the making is ".varo-<process>-<number>.tmp": no "*.msg"
-// listing matches it, so no tosser sees it half-written, and the process in
-// the name tells whether its writer is still at work.
-constexpr std::string_view kTempPrefix = ".varo-";
-
-std::string temporaryName(long number) {
-    return std::string(kTempPrefix) + std::to_string(platform::ownProcessId()) + "-" +
-           std::to_string(number) + ".tmp";
-}
-
-// Removes what writers of ours that were killed left behind: only our own
-// temporary files, and only those whose process has gone.
-void removeStaleTemporaries(const std::string& directory) {
-    for (const platform::DirEntry& entry : platform::listDirectory(directory, ".varo-*.tmp")) {
-        if (entry.isDirectory || !entry.name.starts_with(kTempPrefix)) continue;
-        const long maker = platform::leadingNumber(entry.name.substr(kTempPrefix.size()));
-        if (maker != platform::ownProcessId() && !platform::processRuns(maker)) {
-            platform::removeFile(platform::joinPath(directory, entry.name));
-        }
-    }
-}
+// A message in the making has a temporary name of ours (platform/temp_files.h):
+// no "*.msg" listing matches it, so no tosser sees it half-written, and the
+// process in the name tells whether its writer is still at work.
 
 // Makes our own temporary file; a stale one (or whatever lies under its name)
 // is removed first, never followed.
@@ -127,14 +108,14 @@ WriteResult storeMessage(const std::string& subject, const RequestTarget& target
         c.sysopName.empty() || target.sysop.empty()) {
         return {{}, "Cannot generate request file!!", "Check your request parameters!"};
     }
-    if (lastNumber == 0) removeStaleTemporaries(c.netmailPath);
+    if (lastNumber == 0) platform::removeStaleTempFiles(c.netmailPath);
     const long number = nextMessageNumber();
-    const std::string temporary = platform::joinPath(c.netmailPath, temporaryName(number));
+    const std::string temporary = platform::temporaryPath(c.netmailPath, "");
+    const platform::TempFileGuard inProgress(temporary);  // before it exists: gone on any way out
     platform::BinaryFile file;
     if (!createTemporary(file, temporary)) {
         return {{}, "Could not open msg!", "Fatal error - ABORTING!"};
     }
-    const platform::TempFileGuard inProgress(temporary);  // gone on any way out
     showProgress(number);
     fido::RequestMessage message;
     message.fromName = c.sysopName;

@@ -1,7 +1,8 @@
 // The one door that every file the program creates, writes, renames or
 // removes, and every directory it makes, passes through, so that a test can
 // make one of those calls fail as a full disk, a refused permission or a
-// failing device would, also when the tests run as root.
+// failing device would, also when the tests run as root; or stop the
+// process just before that call, for a test that kills a writer there.
 #pragma once
 
 #include <cerrno>
@@ -22,12 +23,16 @@ enum class FileOp {
 bool faultAllows(FileOp op);
 
 // From the nth call of kind `op` on (1: the next one), `times` calls fail
-// with `error`; calls are counted from the moment the plan is made.
+// with `error`; calls are counted from the moment the plan is made. With
+// `pauseNotify` set (a descriptor, such as a pipe's end), the nth call
+// instead writes one byte there and waits for a signal that ends the
+// process: the call is never made.
 struct FaultPlan {
     FileOp op = FileOp::Any;
     int nth = 1;
     int error = EIO;
     int times = 1;
+    int pauseNotify = -1;
 };
 void planFault(const FaultPlan& plan);
 

@@ -9,6 +9,7 @@
 #include "core_request_fixture.h"
 #include "netmail/thanks_rescan.h"
 #include "numbered_names.h"
+#include "platform/faults.h"
 #include "platform/speaker.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
@@ -178,8 +179,8 @@ TEST_F(GenerateDialogTest, AFailedBatchKeepsWhatWasNotWrittenAndStillRescans) {
     c.rescanCommand = "echo run >> '" + dir.file("runs") + "'";
     const std::vector<std::string> names = varo_test::numberedNames(10, 12);
     hold(names);
-    // The second message's temporary name is taken by a directory.
-    fs::create_directory(netmail + "/.varo-" + std::to_string(getpid()) + "-3.tmp");
+    // The second message's temporary file cannot be made.
+    platform::planFault({.op = platform::FileOp::Create, .nth = 2, .error = EEXIST});
     keys.recordScreens(true);
     keys.type("ny  ");  // the last keys close the error box and the count
     EXPECT_EQ(request::generateRequestDialog(), request::DialogOutcome::Neither);
