@@ -1,6 +1,6 @@
 #include "platform/faults.h"
 
-#include <unistd.h>
+#include <signal.h>
 
 #include <array>
 #include <cstddef>
@@ -28,21 +28,16 @@ bool planHits(FileOp op) {
     return call >= state.plan.nth && call < state.plan.nth + state.plan.times;
 }
 
-// Held here until a signal ends the process.
-[[noreturn]] void pauseForever(int notify) {
-    const char mark = 'p';
-    while (::write(notify, &mark, 1) < 0 && errno == EINTR) {
-    }
-    for (;;) pause();
-}
-
 }  // namespace
 
 bool faultAllows(FileOp op) {
     ++callsOf(op);
     ++callsOf(FileOp::Any);
     if (!planHits(op)) return true;
-    if (state.plan.pauseNotify >= 0) pauseForever(state.plan.pauseNotify);
+    if (state.plan.stop) {
+        raise(SIGSTOP);
+        return true;
+    }
     errno = state.plan.error;
     return false;
 }
