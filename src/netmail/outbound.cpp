@@ -127,7 +127,6 @@ private:
     // A new file or none: the flag of another writer is never taken over.
     OutboundResult tryOnce() {
         if (!flag_.createNew(path_, flagContent())) {
-            if (flag_.holds()) return OutboundResult::Failed;  // made, but not written whole
             return platform::fileExists(path_) ? OutboundResult::Busy : OutboundResult::Failed;
         }
         // A session of the mailer with the node is running.

@@ -115,19 +115,27 @@ void TempFileGuard::removeNow() {
 }
 
 bool TempFileGuard::createNew(const std::string& path, std::string_view content) {
-    if (!path_.empty() || !faultAllows(FileOp::Create)) return false;
-    int fd = -1;
-    {
-        const ExitSignalsHeld held;
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                    0666);
-        if (fd < 0) return false;
-        path_ = path;
-        slot_ = claimSlot(path_);
-    }
+    if (!path_.empty()) return false;
+    // Written whole under a temporary name first and then linked to its own
+    // name, which fails when that is taken: the file never exists without
+    // its content, not even after a SIGKILL.
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const TempFileGuard written(temporaryPath(directory, name));
+    if (!faultAllows(FileOp::Create)) return false;
+    const int fd = ::open(written.path_.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return false;
     bool ok = faultAllows(FileOp::Write) && writeAll(fd, content);
     ok = ::close(fd) == 0 && ok;
-    return ok;  // a flag not written whole is still ours, and removed with the guard
+    if (!ok) return false;
+    const ExitSignalsHeld held;
+    // link() never follows a link of the new name, and never replaces it.
+    if (::link(written.path_.c_str(), path.c_str()) != 0) return false;
+    path_ = path;
+    slot_ = claimSlot(path_);
+    return true;
 }
 
 void TempFileGuard::release() {

@@ -42,7 +42,8 @@ public:
     // Creates `path` as a new plain file holding `content`, never through a
     // link, and registers it in one step that no signal splits: a name that
     // was already there (another program's flag) is never registered, so it
-    // is never removed. False when nothing was made.
+    // is never removed. The file appears with its whole content at once.
+    // False when nothing was made.
     bool createNew(const std::string& path, std::string_view content);
 
     // The file was renamed into place or removed: it is no longer ours to remove.
