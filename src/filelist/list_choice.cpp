@@ -1,6 +1,7 @@
 #include "filelist/list_choice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,12 +136,82 @@ std::string pickUnpackedFile(const std::string& directory) {
     return picked.value_or("");
 }
 
+// Whether a path picked in the unpack directory is a plain file reached
+// through real directories only: a link, a device or a FIFO that an archive
+// brought is never read as the list. A path elsewhere is the operator's own
+// choice.
+bool isPlainMember(const std::string& directory, const std::string& path) {
+    const std::string inside = directory + "/";
+    if (!path.starts_with(inside)) return true;
+    std::string at = directory;
+    std::string_view rest = std::string_view(path).substr(inside.size());
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (name.empty() || name == "." || name == "..") return false;
+        at = platform::joinPath(at, name);
+        const platform::FileKind kind = platform::fileKind(at);
+        if (slash == std::string_view::npos) return kind == platform::FileKind::Plain;
+        if (kind != platform::FileKind::Directory) return false;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
 // The list that came out of the archive; a path naming no file when
-// nothing did, so that opening it fails as for a missing list.
+// nothing did, so that opening it fails as for a missing list; empty when
+// the operator picked nothing or the member is no plain file.
 std::string unpackedFile(const std::string& directory) {
     const std::vector<std::string> files = normalFiles(directory);
-    if (files.size() > 1) return pickUnpackedFile(directory);
-    return platform::joinPath(directory, files.empty() ? "" : files.front());
+    if (files.empty()) return platform::joinPath(directory, "");
+    const std::string path = files.size() > 1 ? pickUnpackedFile(directory)
+                                              : platform::joinPath(directory, files.front());
+    if (path.empty() || isPlainMember(directory, path)) return path;
+    ui::errorBox("The unpacked list is not a plain file!",
+                 "Links and devices are not read - check the archive.");
+    return "";
+}
+
+constexpr int64_t kMaxUnpackBytes = int64_t{4} << 30;
+// Left free on the run directory's file system for everything else.
+constexpr int64_t kFreeSpaceMargin = int64_t{64} << 20;
+
+int64_t unpackLimitSetting = 0;
+
+// The most an archive may unpack to: 4 GiB, or what the file system of the
+// run directory can take and still keep its margin, whichever is less.
+int64_t unpackLimit() {
+    if (unpackLimitSetting > 0) return unpackLimitSetting;
+    const int64_t free = platform::freeSpace(platform::runDirectory());
+    if (free < 0) return kMaxUnpackBytes;
+    return std::clamp(free - kFreeSpaceMargin, int64_t{0}, kMaxUnpackBytes);
+}
+
+// "4 GiB", "12 MiB", "640 KiB", "100 bytes": the largest unit that the size
+// fills at least once, rounded down.
+std::string humanSize(int64_t bytes) {
+    constexpr std::string_view kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024) return std::to_string(bytes) + " bytes";
+    int unit = 0;
+    int64_t value = bytes / 1024;
+    while (value >= 1024 && unit + 1 < static_cast<int>(std::size(kUnits))) {
+        value /= 1024;
+        ++unit;
+    }
+    return std::to_string(value) + " " + std::string(kUnits[unit]);
+}
+
+// Watches the unpack directory while the unpacker runs: past the limit it
+// is stopped.
+platform::RunWatch boundedUnpack(const std::string& directory, int64_t limit) {
+    return {.keepGoing = [directory, limit] { return platform::treeSize(directory) <= limit; }};
+}
+
+// The unpacker went past the limit: what it made is not looked at.
+bool unpackedTooMuch(const platform::RunResult& result, int64_t limit) {
+    if (!result.stopped) return false;
+    ui::errorBox("The archive unpacks to more than " + humanSize(limit),
+                 "It is not viewed - unpack it by hand.");
+    return true;
 }
 
 // The unpack directory, made when missing, as the current directory.
@@ -159,6 +230,8 @@ void chooseArchiveMember(std::string& listPath) {
 }
 
 }  // namespace
+
+void setUnpackLimit(int64_t bytes) { unpackLimitSetting = bytes; }
 
 int packerIndexOf(std::string_view path) {
     const std::string_view name = fileNameOf(path);
@@ -191,14 +264,15 @@ std::string unpackList(UnpackSlot slot, const std::string& archivePath,
     argv.push_back(archive);
 
     const std::string shownCommand = platform::trimmed(command);
-    const platform::RunResult result =
-        ui::runChild(ui::ChildRun{.start = [&] { return platform::runProgram(argv); },
+    const int64_t limit = unpackLimit();
+    const platform::RunResult result = ui::runChild(
+        ui::ChildRun{.start = [&] { return platform::runProgram(argv, boundedUnpack(directory, limit)); },
                                   .banner = banner(),
                                   .failureText =
                                       [&](const platform::RunResult& failed) {
                                           return runFailureText(failed, program, shownCommand);
                                       }});
-    if (result.status != platform::RunStatus::Ok) {
+    if (result.status != platform::RunStatus::Ok || unpackedTooMuch(result, limit)) {
         platform::changeDirectory(remembered);
         return "";
     }

@@ -2,6 +2,7 @@
 // drive (a mounted file system), unpacked first when it is an archive.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,13 @@ int packerIndexOf(std::string_view path);
 // terminal. Returns the path of the unpacked list: the one file unpacked,
 // the file the operator picks when there are several, a path naming no file
 // when nothing was unpacked, and an empty text when the unpacker could not
-// be started, the operator picked nothing, or a member left the directory.
-// The current directory is the same afterwards.
+// be started, the operator picked nothing, a member left the directory, the
+// list is no plain file (a link, a device) or the unpacker's output passed
+// the limit (it is then killed). The current directory is the same afterwards.
 std::string unpackList(UnpackSlot slot, const std::string& archivePath, const std::string& command);
+
+// The most an archive may unpack to; 0 (the default): 4 GiB or what the run
+// directory's file system can take less a margin, whichever is less.
+void setUnpackLimit(int64_t bytes);
 
 }  // namespace filelist

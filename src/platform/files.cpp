@@ -262,6 +262,14 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FileKind fileKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return FileKind::Missing;
+    if (S_ISREG(info.st_mode)) return FileKind::Plain;
+    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+    return S_ISLNK(info.st_mode) ? FileKind::Link : FileKind::Other;
+}
+
 bool removeFile(const std::string& path) {
     return faultAllows(FileOp::Remove) && ::unlink(path.c_str()) == 0;
 }

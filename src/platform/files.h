@@ -88,6 +88,9 @@ private:
 bool fileExists(const std::string& path);
 // Follows symbolic links.
 bool isDirectory(const std::string& path);
+// What the name itself is, a link never followed.
+enum class FileKind { Missing, Plain, Directory, Link, Other };
+FileKind fileKind(const std::string& path);
 bool removeFile(const std::string& path);
 // Fails when `to` exists, as on DOS: nothing is overwritten. A caller that
 // means to replace a file removes it first.
