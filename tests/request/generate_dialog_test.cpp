@@ -1,7 +1,6 @@
 #include "request/generate_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
