@@ -386,10 +386,15 @@ std::string listToCompare(const std::string& path, filelist::UnpackSlot slot,
         return {};
     }
     unpacked.use(slot);
-    std::string list = filelist::unpackList(slot, path, command);
+    bool told = false;
+    std::string list = filelist::unpackList(
+        slot, path, command, 0, [&err, &told](std::string_view line1, std::string_view line2) {
+            reportFailure(err, std::string(line1), std::string(line2));
+            told = true;
+        });
     platform::trim(list);
     if (platform::fileExists(list)) return list;
-    reportFailure(err, "Could not unpack:", path);
+    if (!told) reportFailure(err, "Could not unpack:", path);
     return {};
 }
 

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "filelist/list_choice.h"
 #include "platform/files.h"
 
 namespace compare {
@@ -52,9 +52,7 @@ struct SortedOldList {
     BucketTable bucketStart{};
 };
 
-// Where a failure of the comparison is told: an error box on the screens,
-// a line on the command line.
-using FailureSink = std::function<void(std::string_view line1, std::string_view line2)>;
+using filelist::FailureSink;
 
 // Opens the new list, the old list (read only: a list that may not be written
 // is compared all the same), "sorted.txt" and its work file "varo.$$$" in the

@@ -3,6 +3,7 @@
 // multi-list scan and the comparison share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ChosenList {
     std::string listPath;    // the file to view: the picked path, or the unpacked file
     std::string listName;    // the picked file's name, before unpacking
     std::string pickerMask;  // the directory picked from last, with "*.*"; kept for the run
+    int64_t unpackLimit = 0;  // the most an archive may unpack to; 0: 4 GiB or the free space
 };
 
 // What browsing a filelist needs of the run: the request road (the viewer

@@ -1,6 +1,7 @@
 #include "filelist/list_choice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ std::vector<std::string> runDirectoryNames() {
 
 // Removes what the unpacker put beside its directory; true when there was
 // anything.
-bool removeEscapedFiles(const std::vector<std::string>& before) {
+bool removeEscapedFiles(const std::vector<std::string>& before, const FailureSink& failed) {
     bool escaped = false;
     for (const std::string& name : runDirectoryNames()) {
         if (std::find(before.begin(), before.end(), name) != before.end()) continue;
@@ -107,8 +108,8 @@ bool removeEscapedFiles(const std::vector<std::string>& before) {
         escaped = true;
     }
     if (escaped) {
-        ui::errorBox("The archive unpacked files outside its directory!",
-                     "They were removed; the list is not viewed.");
+        failed("The archive unpacked files outside its directory!",
+               "They were removed; the list is not viewed.");
     }
     return escaped;
 }
@@ -135,13 +136,92 @@ std::string pickUnpackedFile(const std::string& directory) {
     return picked.value_or("");
 }
 
-// The list that came out of the archive; a path naming no file when
-// nothing did, so that opening it fails as for a missing list.
-std::string unpackedFile(const std::string& directory) {
-    const std::vector<std::string> files = normalFiles(directory);
-    if (files.size() > 1) return pickUnpackedFile(directory);
-    return platform::joinPath(directory, files.empty() ? "" : files.front());
+// Whether a path picked in the unpack directory is a plain file reached
+// through real directories only: a link, a device or a FIFO that an archive
+// brought is never read as the list. A path elsewhere is the operator's own
+// choice.
+bool isPlainMember(const std::string& directory, const std::string& path) {
+    const std::string inside = directory + "/";
+    if (!path.starts_with(inside)) return true;
+    std::string at = directory;
+    std::string_view rest = std::string_view(path).substr(inside.size());
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (name.empty() || name == "." || name == "..") return false;
+        at = platform::joinPath(at, name);
+        const platform::FileKind kind = platform::fileKind(at);
+        if (slash == std::string_view::npos) return kind == platform::FileKind::Plain;
+        if (kind != platform::FileKind::Directory) return false;
+        rest.remove_prefix(slash + 1);
+    }
 }
+
+// The list that came out of the archive; a path naming no file when
+// nothing did, so that opening it fails as for a missing list; empty when
+// the operator picked nothing or the member is no plain file.
+std::string unpackedFile(const std::string& directory, const FailureSink& failed) {
+    const std::vector<std::string> files = normalFiles(directory);
+    if (files.empty()) return platform::joinPath(directory, "");
+    const std::string path = files.size() > 1 ? pickUnpackedFile(directory)
+                                              : platform::joinPath(directory, files.front());
+    if (path.empty() || isPlainMember(directory, path)) return path;
+    failed("The unpacked list is not a plain file!",
+           "Links and devices are not read - check the archive.");
+    return "";
+}
+
+constexpr int64_t kMaxUnpackBytes = int64_t{4} << 30;
+// Left free on the run directory's file system for everything else.
+constexpr int64_t kFreeSpaceMargin = int64_t{64} << 20;
+
+// The most an archive may unpack to: the limit given, else 4 GiB or what the
+// file system of the run directory can take and still keep its margin,
+// whichever is less.
+int64_t unpackLimit(int64_t given) {
+    if (given > 0) return given;
+    const int64_t free = platform::freeSpace(platform::runDirectory());
+    if (free < 0) return kMaxUnpackBytes;
+    return std::clamp(free - kFreeSpaceMargin, int64_t{0}, kMaxUnpackBytes);
+}
+
+// "4 GiB", "12 MiB", "640 KiB", "100 bytes": the largest unit that the size
+// fills at least once, rounded down.
+std::string humanSize(int64_t bytes) {
+    constexpr std::string_view kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024) return std::to_string(bytes) + " bytes";
+    int unit = 0;
+    int64_t value = bytes / 1024;
+    while (value >= 1024 && unit + 1 < static_cast<int>(std::size(kUnits))) {
+        value /= 1024;
+        ++unit;
+    }
+    return std::to_string(value) + " " + std::string(kUnits[unit]);
+}
+
+// Watches the unpack directory while the unpacker runs: past the limit it
+// is stopped.
+platform::RunWatch boundedUnpack(const std::string& directory, int64_t limit) {
+    return {.keepGoing = [directory, limit] { return platform::treeSize(directory) <= limit; }};
+}
+
+// The unpacker went past the limit, or said it failed: what it made is not
+// looked at, as a cut archive gives a cut list.
+bool unpackFailed(const platform::RunResult& result, int64_t limit, const std::string& program,
+                  const std::string& archive, const FailureSink& failed) {
+    if (result.stopped) {
+        failed("The archive unpacks to more than " + humanSize(limit),
+               "It is not viewed - unpack it by hand.");
+        return true;
+    }
+    if (result.exitCode == 0) return false;
+    failed("Unpacking failed: " + program + " ended with exit status " +
+               std::to_string(result.exitCode),
+           std::string(fileNameOf(archive)) + " is not viewed");
+    return true;
+}
+
+void showInBox(std::string_view line1, std::string_view line2) { ui::errorBox(line1, line2); }
 
 // The unpack directory, made when missing, as the current directory.
 bool enterUnpackDirectory(const std::string& directory) {
@@ -151,11 +231,11 @@ bool enterUnpackDirectory(const std::string& directory) {
 }
 
 void chooseArchiveMember(std::string& listPath, const settings::Config& config,
-                         UnpackDirs& unpacked) {
+                         UnpackDirs& unpacked, int64_t limit) {
     const int packer = packerIndexOf(listPath);
     if (packer < 0) return;
     unpacked.use(UnpackSlot::New);
-    listPath = unpackList(UnpackSlot::New, listPath, config.packers[packer].command);
+    listPath = unpackList(UnpackSlot::New, listPath, config.packers[packer].command, limit);
     platform::trim(listPath);
 }
 
@@ -172,8 +252,9 @@ int packerIndexOf(std::string_view path) {
     return -1;
 }
 
-std::string unpackList(UnpackSlot slot, const std::string& archivePath,
-                       const std::string& command) {
+std::string unpackList(UnpackSlot slot, const std::string& archivePath, const std::string& command,
+                       int64_t limitGiven, const FailureSink& failedGiven) {
+    const FailureSink& failed = failedGiven ? failedGiven : FailureSink(showInBox);
     const std::string remembered = platform::currentDirectory();
     const std::string archive = archivePath.empty() || archivePath.front() == '/'
                                     ? archivePath
@@ -182,7 +263,7 @@ std::string unpackList(UnpackSlot slot, const std::string& archivePath,
     // The unpacker never runs anywhere but in its own directory.
     if (!enterUnpackDirectory(directory)) {
         platform::changeDirectory(remembered);
-        ui::errorBox("Unable to create a temporary directory for the list!", directory);
+        failed("Unable to create a temporary directory for the list!", directory);
         return "";
     }
     const std::vector<std::string> before = runDirectoryNames();
@@ -192,18 +273,20 @@ std::string unpackList(UnpackSlot slot, const std::string& archivePath,
     argv.push_back(archive);
 
     const std::string shownCommand = platform::trimmed(command);
-    const platform::RunResult result =
-        ui::runChild(ui::ChildRun{.start = [&] { return platform::runProgram(argv); },
+    const int64_t limit = unpackLimit(limitGiven);
+    const platform::RunResult result = ui::runChild(
+        ui::ChildRun{.start = [&] { return platform::runProgram(argv, boundedUnpack(directory, limit)); },
                                   .banner = banner(),
                                   .failureText =
                                       [&](const platform::RunResult& failed) {
                                           return runFailureText(failed, program, shownCommand);
                                       }});
-    if (result.status != platform::RunStatus::Ok) {
+    if (result.status != platform::RunStatus::Ok ||
+        unpackFailed(result, limit, program, archive, failed)) {
         platform::changeDirectory(remembered);
         return "";
     }
-    std::string path = removeEscapedFiles(before) ? "" : unpackedFile(directory);
+    std::string path = removeEscapedFiles(before, failed) ? "" : unpackedFile(directory, failed);
     platform::changeDirectory(remembered);
     return path;
 }
@@ -260,7 +343,8 @@ void requestList(Browsing& browsing) {
     chosen.listName = std::string(fileNameOf(chosen.listPath));
     chosen.pickerMask = platform::joinPath(directoryOf(chosen.listPath), "*.*");
     UnpackDirs unpacked;
-    chooseArchiveMember(chosen.listPath, browsing.road.settings.config, unpacked);
+    chooseArchiveMember(chosen.listPath, browsing.road.settings.config, unpacked,
+                        chosen.unpackLimit);
     if (chosen.listPath.empty()) {
         removeUnpackDirs(unpacked);
         return;

@@ -2,6 +2,8 @@
 // drive (a mounted file system), unpacked first when it is an archive.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +26,22 @@ bool chooseDrive();
 // for any other file.
 int packerIndexOf(std::string_view path);
 
+// Where a failure is told: an error box on the screens, a line on the
+// command line. The two lines of the box.
+using FailureSink = std::function<void(std::string_view line1, std::string_view line2)>;
+
 // Runs `command` (program and options, each word its own argument) with the
 // archive's path last, inside the slot's unpack directory, on the plain
 // terminal. Returns the path of the unpacked list: the one file unpacked,
 // the file the operator picks when there are several, a path naming no file
 // when nothing was unpacked, and an empty text when the unpacker could not
-// be started, the operator picked nothing, or a member left the directory.
-// The current directory is the same afterwards.
-std::string unpackList(UnpackSlot slot, const std::string& archivePath, const std::string& command);
+// be started or said it failed (a non-zero exit status), the operator picked
+// nothing, a member left the directory, the list is no plain file (a link, a
+// device) or the unpacker's output passed `limit` (it is then killed; 0: 4 GiB
+// or what the run directory's file system can take less a margin, whichever is
+// less). Failures are told to `failed` (an error box when none is given). The
+// current directory is the same afterwards.
+std::string unpackList(UnpackSlot slot, const std::string& archivePath, const std::string& command,
+                       int64_t limit = 0, const FailureSink& failed = {});
 
 }  // namespace filelist

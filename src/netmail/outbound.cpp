@@ -1,8 +1,6 @@
 #include "netmail/outbound.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -10,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/temp_files.h"
 #include "platform/text.h"
 
 namespace netmail {
@@ -36,18 +36,74 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The zone and point directories are made when missing; the outbound itself
-// must be there.
-bool ensureDirectory(const std::string& path) {
-    return platform::isDirectory(path) || platform::makeDirectory(path);
+// The zone and point directories, made when missing (the outbound itself
+// must be there) and removed again unless the request gets written, so that
+// a failed write leaves the outbound as it was.
+class MadeDirectories {
+public:
+    MadeDirectories() = default;
+    MadeDirectories(const MadeDirectories&) = delete;
+    MadeDirectories& operator=(const MadeDirectories&) = delete;
+    ~MadeDirectories() {
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+            platform::removeDirectory(*made);
+        }
+    }
+
+    bool ensure(const std::string& path) {
+        if (platform::isDirectory(path)) return true;
+        if (!platform::makeDirectory(path)) return false;
+        made_.push_back(path);
+        return true;
+    }
+    void keep() { made_.clear(); }
+
+private:
+    std::vector<std::string> made_;
+};
+
+// What our own busy flag holds: our process, as binkd puts its own in its
+// flags, behind a word that tells ours from every other program's.
+constexpr std::string_view kFlagWord = "varo ";
+
+std::string flagContent() {
+    return std::string(kFlagWord) + std::to_string(platform::ownProcessId()) + "\n";
+}
+
+// The process of a flag of ours that was left behind; 0 for any other flag.
+long flagOwner(const std::vector<uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    if (!text.starts_with(kFlagWord)) return 0;
+    return platform::digitsNumber(platform::trimmed(text.substr(kFlagWord.size())));
+}
+
+// A flag that a writer of ours left when it was killed, its process gone.
+bool isStaleFlag(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!platform::readOwnFile(path, bytes)) return false;
+    const long owner = flagOwner(bytes);
+    return owner != 0 && owner != platform::ownProcessId() && !platform::processRuns(owner);
+}
+
+// Takes a stale flag of ours out of the way: moved to a temporary name first
+// and judged there, so that a flag another writer made meanwhile is put back,
+// never removed. True when one was removed.
+bool removeStaleFlag(const std::string& path, const std::string& directory) {
+    if (!isStaleFlag(path)) return false;
+    const std::string taken = platform::temporaryPath(directory, "bsy");
+    platform::TempFileGuard guard(taken);  // removes it unless it goes back
+    if (!platform::renameFile(path, taken)) return false;
+    if (isStaleFlag(taken)) return true;
+    if (platform::renameFile(taken, path)) guard.release();
+    return false;
 }
 
 // The node's own ".bsy", held while the outbound of the node is written and
-// removed on every way out.
+// removed on every way out, a signal's included.
 class BusyFlag {
 public:
     explicit BusyFlag(const OutboundNode& node)
-        : path_(node.file("bsy")), callFlag_(node.file("csy")) {}
+        : directory_(node.directory), path_(node.file("bsy")), callFlag_(node.file("csy")) {}
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
     ~BusyFlag() { release(); }
@@ -56,6 +112,7 @@ public:
         const int64_t deadline = platform::monotonicMs() + wait.count();
         for (bool told = false;; told = true) {
             const OutboundResult result = tryOnce();
+            if (result == OutboundResult::Busy && removeStaleFlag(path_, directory_)) continue;
             if (result != OutboundResult::Busy || platform::monotonicMs() >= deadline) {
                 return result;
             }
@@ -67,12 +124,9 @@ public:
 private:
     // A new file or none: the flag of another writer is never taken over.
     OutboundResult tryOnce() {
-        platform::BinaryFile file;
-        if (!file.open(path_, platform::OpenMode::CreateNew)) {
+        if (!flag_.createNew(path_, flagContent())) {
             return platform::fileExists(path_) ? OutboundResult::Busy : OutboundResult::Failed;
         }
-        held_ = true;
-        if (!file.close()) return OutboundResult::Failed;
         // A session of the mailer with the node is running.
         if (platform::fileExists(callFlag_)) {
             release();
@@ -82,41 +136,53 @@ private:
     }
 
     void release() {
-        if (held_) platform::removeFile(path_);
-        held_ = false;
+        if (!flag_.holds()) return;
+        // Removed through the seam; when that fails the guard removes it all the same.
+        if (platform::removeFile(path_)) flag_.release();
+        flag_.removeNow();
     }
 
+    std::string directory_;
     std::string path_;
     std::string callFlag_;
-    bool held_ = false;
+    platform::TempFileGuard flag_;
 };
 
-// An existing flow file lists files to send and stays as it is.
-bool makePoll(const std::string& path) {
-    if (platform::fileExists(path)) return true;
-    platform::BinaryFile file;
-    if (file.open(path, platform::OpenMode::CreateNew)) return file.close();
-    return platform::fileExists(path);
-}
+// The poll: an empty flow file, made for this request and removed again
+// unless the request gets written (by the exit path of a signal too). An
+// existing flow file lists files to send and stays as it is.
+class Poll {
+public:
+    bool make(const std::string& path) {
+        if (platform::fileExists(path)) return true;
+        return file_.createNew(path, "") || platform::fileExists(path);
+    }
+    void keep() { file_.release(); }
+
+private:
+    platform::TempFileGuard file_;
+};
 
 // The waiting request, if any; only a regular file of its own counts, never
 // what a link names.
 bool readWaiting(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return true;
-    if (error || status.type() != std::filesystem::file_type::regular) return false;
-    return platform::readFile(path, bytes);
+    return !platform::fileExists(path) || platform::readOwnFile(path, bytes);
 }
 
-// The waiting lines, then ours, each ended by CR LF.
-std::vector<uint8_t> appended(std::vector<uint8_t> bytes, const std::vector<std::string>& lines) {
-    std::string added;
-    // A last line without its end would swallow our first name.
-    if (!bytes.empty() && bytes.back() != '\n') added = "\r\n";
-    for (const std::string& line : lines) added += line + "\r\n";
-    bytes.insert(bytes.end(), added.begin(), added.end());
-    return bytes;
+// The poll and the request of a node whose busy flag we hold.
+OutboundResult writeRequestFiles(const OutboundNode& node, const OutboundRequest& request) {
+    const std::string requestFile = node.file("req");
+    std::vector<uint8_t> waiting;
+    if (!readWaiting(requestFile, waiting)) return OutboundResult::Failed;
+    Poll poll;
+    if (request.poll && !poll.make(node.file(flowExtension(request.flags)))) {
+        return OutboundResult::Failed;
+    }
+    if (!platform::replaceFile(requestFile, appendRequestLines(std::move(waiting), request.lines))) {
+        return OutboundResult::Failed;
+    }
+    poll.keep();
+    return OutboundResult::Written;
 }
 
 // The error box lines of a request that did not get into the outbound.
@@ -177,30 +243,35 @@ std::vector<std::string> requestLines(const std::vector<fido::RequestedName>& na
     return lines;
 }
 
+std::vector<uint8_t> appendRequestLines(std::vector<uint8_t> bytes,
+                                        const std::vector<std::string>& lines) {
+    std::string added;
+    // A last line without its end would swallow our first name.
+    if (!bytes.empty() && bytes.back() != '\n') added = "\r\n";
+    for (const std::string& line : lines) added += line + "\r\n";
+    bytes.insert(bytes.end(), added.begin(), added.end());
+    return bytes;
+}
+
 OutboundResult writeOutboundRequest(const OutboundRequest& request,
                                     std::chrono::milliseconds busyWait) {
     if (request.outbound.empty() || !platform::isDirectory(request.outbound)) {
         return OutboundResult::NoOutbound;
     }
     const OutboundNode node = outboundNode(request.outbound, request.target, request.ownZone);
-    if (request.target.point != 0 && !ensureDirectory(parentOf(node.directory))) {
+    MadeDirectories made;
+    if (request.target.point != 0 && !made.ensure(parentOf(node.directory))) {
         return OutboundResult::Failed;
     }
-    if (!ensureDirectory(node.directory)) return OutboundResult::Failed;
-    BusyFlag busy(node);
-    const OutboundResult taken = busy.acquire(busyWait, request.waiting);
-    if (taken != OutboundResult::Written) return taken;
-    const std::string requestFile = node.file("req");
-    std::vector<uint8_t> waiting;
-    if (!readWaiting(requestFile, waiting)) return OutboundResult::Failed;
-    // The poll before the request: an empty flow file left by a failed
-    // replacement is harmless, a request without its poll would wait.
-    if (request.poll && !makePoll(node.file(flowExtension(request.flags)))) {
-        return OutboundResult::Failed;
-    }
-    return platform::replaceFile(requestFile, appended(std::move(waiting), request.lines))
-               ? OutboundResult::Written
-               : OutboundResult::Failed;
+    if (!made.ensure(node.directory)) return OutboundResult::Failed;
+    OutboundResult result = OutboundResult::Failed;
+    {
+        BusyFlag busy(node);
+        result = busy.acquire(busyWait, request.waiting);
+        if (result == OutboundResult::Written) result = writeRequestFiles(node, request);
+    }  // the flag goes before a directory made for it
+    if (result == OutboundResult::Written) made.keep();
+    return result;
 }
 
 WriteResult storeRequestInOutbound(const Sender& from, const fido::FileRequest& request,

@@ -41,6 +41,11 @@ std::string requestLine(const fido::RequestedName& name);
 // The lines of a request, one per name.
 std::vector<std::string> requestLines(const std::vector<fido::RequestedName>& names);
 
+// A ".req" file's bytes with `lines` appended: every byte that was there
+// stays, a last line without its end gets one, then each line and CR LF.
+std::vector<uint8_t> appendRequestLines(std::vector<uint8_t> bytes,
+                                        const std::vector<std::string>& lines);
+
 struct OutboundRequest {
     std::string outbound;  // of the own zone
     uint16_t ownZone = 0;
@@ -58,10 +63,14 @@ enum class OutboundResult {
     Failed,      // a file could not be made or written
 };
 
-// Takes the node's ".bsy" (waiting while another one or a ".csy" is there),
-// makes the poll, appends the lines to the ".req" through a temporary file
-// renamed over it, and removes the ".bsy" again. Nothing is written unless
-// the result is Written; nothing is written through a symbolic link.
+// Takes the node's ".bsy" (waiting while another one or a ".csy" is there;
+// a ".bsy" of ours whose process has gone is removed), makes the poll,
+// appends the lines to the ".req" through a temporary file renamed over it,
+// and removes the ".bsy" again. Our ".bsy" holds "varo <pid>". Unless the
+// result is Written the outbound stays as it was: a poll or a directory made
+// for the request is removed again. Nothing is written through a symbolic
+// link; a signal that ends the program removes the ".bsy", the temporary
+// file and a poll not yet kept.
 OutboundResult writeOutboundRequest(const OutboundRequest& request,
                                     std::chrono::milliseconds busyWait);
 

@@ -9,7 +9,6 @@
 #include "netmail/thanks_rescan.h"
 #include "platform/directory.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "platform/words.h"
@@ -21,30 +20,11 @@ namespace {
 
 constexpr const char* kThanksSubject = "Thanks for the files";
 constexpr long kHighestNumber = 999'999'999;
-// A message in the making is ".varo-<process>-<number>.tmp": no "*.msg"
-// listing matches it, so no tosser sees it half-written, and the process in
-// the name tells whether its writer is still at work.
-constexpr std::string_view kTempPrefix = ".varo-";
 
-std::string temporaryName(long number) {
-    return std::string(kTempPrefix) + std::to_string(platform::ownProcessId()) + "-" +
-           std::to_string(number) + ".tmp";
-}
-
-// Removes what writers of ours that were killed left behind: only our own
-// temporary files, and only those whose process has gone.
-void removeStaleTemporaries(const std::string& directory) {
-    for (const platform::DirEntry& entry : platform::listDirectory(directory, ".varo-*.tmp")) {
-        if (entry.isDirectory || !entry.name.starts_with(kTempPrefix)) continue;
-        const long maker = platform::leadingNumber(entry.name.substr(kTempPrefix.size()));
-        if (maker != platform::ownProcessId() && !platform::processRuns(maker)) {
-            platform::removeFile(platform::joinPath(directory, entry.name));
-        }
-    }
-}
-
-// Makes our own temporary file; a stale one (or whatever lies under its name)
-// is removed first, never followed.
+// A message in the making has a temporary name of ours (platform/temp_files.h):
+// no "*.msg" listing matches it, so no tosser sees it half-written, and the
+// process in the name tells whether its writer is still at work. Whatever
+// lies under that name is removed first, never followed.
 bool createTemporary(platform::BinaryFile& file, const std::string& path) {
     if (file.open(path, platform::OpenMode::CreateNew)) return true;
     return platform::removeFile(path) && file.open(path, platform::OpenMode::CreateNew);
@@ -110,14 +90,14 @@ WriteResult storeMessage(const Sender& from, const std::string& subject,
     const platform::ClockTime now = platform::now();
     if (c.netmailPath.empty()) return {{}, "No netmailpath defined", "Cannot generate requests!"};
     if (target.sysop.empty()) return badRequestParameters();
-    if (from.numbers.last == 0) removeStaleTemporaries(c.netmailPath);
+    if (from.numbers.last == 0) platform::removeStaleTempFiles(c.netmailPath);
     const long number = nextMessageNumber(c.netmailPath, from.numbers);
-    const std::string temporary = platform::joinPath(c.netmailPath, temporaryName(number));
+    const std::string temporary = platform::temporaryPath(c.netmailPath, "");
+    const platform::TempFileGuard inProgress(temporary);  // before it exists: gone on any way out
     platform::BinaryFile file;
     if (!createTemporary(file, temporary)) {
         return {{}, "Could not open msg!", "Fatal error - ABORTING!"};
     }
-    const platform::TempFileGuard inProgress(temporary);  // gone on any way out
     if (progress) progress(number);
     fido::RequestMessage message;
     message.fromName = platform::trimmed(c.sysopName);

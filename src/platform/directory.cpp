@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,29 @@ bool removeContents(UniqueFd dirFd) {
     bool ok = true;
     for (const std::string& name : names) ok = removeEntry(dir.fd(), name.c_str()) && ok;
     return ok;
+}
+
+// The bytes below an open directory, which it closes; a directory we may
+// not read counts as empty.
+int64_t sizeBelow(int dirFd) {
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return 0;
+    }
+    int64_t total = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (isDotOrDotDot(entry->d_name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        total += info.st_size;
+        if (!S_ISDIR(info.st_mode)) continue;
+        const int child =
+            openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) total += sizeBelow(child);
+    }
+    closedir(dir);
+    return total;
 }
 
 }  // namespace
@@ -190,6 +214,17 @@ bool removeTree(const std::string& path) {
         return false;
     }
     return removeContents(std::move(dirFd)) && rmdir(path.c_str()) == 0;
+}
+
+int64_t treeSize(const std::string& path) {
+    const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return dirFd < 0 ? 0 : sizeBelow(dirFd);
+}
+
+int64_t freeSpace(const std::string& path) {
+    struct statvfs info {};
+    if (statvfs(path.c_str(), &info) != 0) return -1;
+    return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
 }
 
 }  // namespace platform

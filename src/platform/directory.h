@@ -2,6 +2,7 @@
 // wildcards match without regard to case, "*.*" matches every name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,11 @@ std::string currentDirectory();
 // is removed itself. Directories without read or write permission for us are
 // opened up first (unpackers restore such modes). True when `path` is gone.
 bool removeTree(const std::string& path);
+// The bytes of every file in a directory and below it, never following a
+// symbolic link (a link counts as its own few bytes); 0 for what is not there.
+int64_t treeSize(const std::string& path);
+// The bytes that we may still write on the file system holding `path`; -1
+// when that cannot be told.
+int64_t freeSpace(const std::string& path);
 
 }  // namespace platform

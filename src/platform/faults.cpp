@@ -1,5 +1,7 @@
 #include "platform/faults.h"
 
+#include <signal.h>
+
 #include <array>
 #include <cstddef>
 
@@ -32,6 +34,10 @@ bool faultAllows(FileOp op) {
     ++callsOf(op);
     ++callsOf(FileOp::Any);
     if (!planHits(op)) return true;
+    if (state.plan.stop) {
+        raise(SIGSTOP);
+        return true;
+    }
     errno = state.plan.error;
     return false;
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -26,11 +25,13 @@ int openFlags(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read:
             return always | O_RDONLY;
+        case OpenMode::ReadOwn:
+            return always | O_RDONLY | O_NOFOLLOW;
         case OpenMode::Update:
             return always | O_RDWR;
         case OpenMode::Create:
             // Cut only once it is known to be a plain file.
-            return always | O_RDWR | O_CREAT;
+            return always | O_RDWR | O_CREAT | O_NOFOLLOW;
         case OpenMode::CreateNew:
         case OpenMode::Recreate:
             // O_EXCL also refuses a symbolic link, dangling or not.
@@ -39,7 +40,9 @@ int openFlags(OpenMode mode) {
     return always | O_RDONLY;
 }
 
-bool creates(OpenMode mode) { return mode != OpenMode::Read && mode != OpenMode::Update; }
+bool creates(OpenMode mode) {
+    return mode != OpenMode::Read && mode != OpenMode::ReadOwn && mode != OpenMode::Update;
+}
 
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -48,15 +51,9 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The file a symbolic link names is the one replaced; the link stays.
-std::string replacementTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
@@ -123,7 +120,8 @@ bool BinaryFile::open(const std::string& path, OpenMode mode) {
     lastOp_ = LastOp::None;
     const int fd = openPlainFile(path, mode);
     if (fd < 0) return false;
-    std::FILE* file = fdopen(fd, mode == OpenMode::Read ? "rb" : "r+b");
+    const bool readOnly = mode == OpenMode::Read || mode == OpenMode::ReadOwn;
+    std::FILE* file = fdopen(fd, readOnly ? "rb" : "r+b");
     if (file == nullptr) {
         ::close(fd);
         return false;
@@ -267,6 +265,14 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FileKind fileKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return FileKind::Missing;
+    if (S_ISREG(info.st_mode)) return FileKind::Plain;
+    if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+    return S_ISLNK(info.st_mode) ? FileKind::Link : FileKind::Other;
+}
+
 bool removeFile(const std::string& path) {
     return faultAllows(FileOp::Remove) && ::unlink(path.c_str()) == 0;
 }
@@ -285,33 +291,47 @@ bool renameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+namespace {
+
+bool readWhole(const std::string& path, OpenMode mode, std::vector<uint8_t>& bytes) {
     BinaryFile file;
-    if (!file.open(path, OpenMode::Read)) return false;
+    if (!file.open(path, mode)) return false;
     bytes = file.readAll();
     return true;
 }
 
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string target = replacementTarget(path);
-    struct stat old {};
-    const bool existed = stat(target.c_str(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return false;
+}  // namespace
 
-    std::string temp = target + ".XXXXXX";
-    if (!faultAllows(FileOp::Create)) return false;
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    return readWhole(path, OpenMode::Read, bytes);
+}
+
+bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    return readWhole(path, OpenMode::ReadOwn, bytes);
+}
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    struct stat old {};
+    const bool existed = lstat(path.c_str(), &old) == 0;
+    const bool plain = existed && S_ISREG(old.st_mode);
+    if (existed && !plain && !S_ISLNK(old.st_mode)) return false;
+
+    const std::string directory = directoryOf(path);
+    removeStaleTempFiles(directory);
+    const std::string temp = temporaryPath(directory, fileNameOf(path));
+    TempFileGuard guard(temp);  // before the file exists: no signal leaves it behind
+    const int fd = openPlainFile(temp, OpenMode::CreateNew);
     if (fd < 0) return false;
-    TempFileGuard guard(temp);
-    const mode_t mode = existed ? (old.st_mode & 07777) : newFileMode();
+    const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
     bool ok = fchmod(fd, mode) == 0 && writeAllTo(fd, bytes) && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    // Over the old file, as the name says: not renameFile, which never replaces.
-    ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), target.c_str()) == 0;
+    // Over the name, as the function's name says: not renameFile, which never
+    // replaces. rename() replaces a link itself, never what it names.
+    ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) return false;  // the guard removes the new file
     guard.release();
     // Make the new name itself survive a crash.
-    int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         ::close(dir);
@@ -329,10 +349,10 @@ bool fileDosStamp(const std::string& path, DosStamp& stamp) {
 }
 
 bool mayReplaceFile(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return access(path.c_str(), W_OK) == 0 && access(directory.c_str(), W_OK | X_OK) == 0;
+    struct stat info {};
+    const bool link = lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    return (link || access(path.c_str(), W_OK) == 0) &&
+           access(directoryOf(path).c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace platform

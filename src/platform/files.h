@@ -15,8 +15,9 @@ namespace platform {
 
 enum class OpenMode {
     Read,       // existing file, read only
+    ReadOwn,    // existing file of ours, read only, never through a link
     Update,     // existing file, read and write, no truncation
-    Create,     // create or truncate, read and write
+    Create,     // create or truncate, read and write, never through a link
     CreateNew,  // create, fail if the name exists (never overwrites)
     Recreate,   // a new file in place of whatever has the name (a file, a
                 // link): that is removed first, never followed or written through
@@ -87,19 +88,30 @@ private:
 bool fileExists(const std::string& path);
 // Follows symbolic links.
 bool isDirectory(const std::string& path);
+// What the name itself is, a link never followed.
+enum class FileKind { Missing, Plain, Directory, Link, Other };
+FileKind fileKind(const std::string& path);
 bool removeFile(const std::string& path);
 // Fails when `to` exists, as on DOS: nothing is overwritten. A caller that
 // means to replace a file removes it first.
 bool renameFile(const std::string& from, const std::string& to);
 // Reads the whole file; false when it cannot be opened.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes a new file beside `path` and renames it over it, so that a failure
-// leaves the old file untouched. The old file's permission bits are kept;
-// when `path` is a symbolic link, the file it names is replaced.
+// The same for a file of ours in a directory that others write too: a link
+// of that name is refused, never followed.
+bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Writes a new file beside `path`, under a temporary name of ours (see
+// platform/temp_files.h), and renames it over the name, so that a failure
+// leaves the old file untouched and a kill leaves at most a temporary file
+// that the next replacement in that directory removes. The old file's
+// permission bits are kept. Nothing is followed: when `path` is a symbolic
+// link, the link itself is replaced by a plain file and what it named stays
+// as it was. A directory, a FIFO or a device of that name is not replaced.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Whether replaceFile could replace the existing file at `path`: the file
-// may be written and its directory may take a new file.
+// (unless it is a link, which is replaced, not written) may be written and
+// its directory may take a new file.
 bool mayReplaceFile(const std::string& path);
 
 // DOS packed date and time words of a file's modification time, local time.

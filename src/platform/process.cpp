@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 
 #include "platform/env.h"
@@ -103,9 +104,36 @@ bool isProgram(const std::string& file) {
            access(file.c_str(), X_OK) == 0;
 }
 
+pid_t waitBlocking(pid_t child, int& status) {
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited;
+}
+
+// Waits for the child's end, looking at the watch between two waits; a
+// child the watch stops is killed and waited for.
+pid_t waitWatching(pid_t child, int& status, const RunWatch& watch, bool& stopped) {
+    if (!watch.keepGoing) return waitBlocking(child, status);
+    const auto ms = watch.interval.count();
+    const timespec step{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+    for (;;) {
+        const pid_t waited = waitpid(child, &status, WNOHANG);
+        if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
+        if (!watch.keepGoing()) {
+            kill(child, SIGKILL);
+            stopped = true;
+            return waitBlocking(child, status);
+        }
+        nanosleep(&step, nullptr);
+    }
+}
+
 }  // namespace
 
-RunResult runProgram(const std::vector<std::string>& argv) {
+RunResult runProgram(const std::vector<std::string>& argv) { return runProgram(argv, RunWatch{}); }
+
+RunResult runProgram(const std::vector<std::string>& argv, const RunWatch& watch) {
     if (argv.empty() || argv[0].empty()) return startFailure(ENOENT, "");
     const std::string program = programFile(argv[0]);
     if (program.empty()) return startFailure(ENOENT, argv[0]);
@@ -122,13 +150,13 @@ RunResult runProgram(const std::vector<std::string>& argv) {
     if (error != 0) return startFailure(error, argv[0]);
 
     int status = 0;
+    bool stopped = false;
     setRunningChild(child);  // an exit signal meanwhile ends the child too
-    pid_t waited = 0;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
+    const pid_t waited = waitWatching(child, status, watch, stopped);
     setRunningChild(0);
     if (waited < 0) return startFailure(errno, argv[0]);
     RunResult result;
+    result.stopped = stopped || (watch.keepGoing && !watch.keepGoing());
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -2,6 +2,8 @@
 // line through the interpreter is the job.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,16 @@ struct RunResult {
     int error = 0;        // errno of a failed start
     int exitCode = 0;     // of a program that ran
     std::string program;  // what could not be started
+    bool stopped = false; // killed because the watch said so
+};
+
+// Looked at while a child runs: every `interval` `keepGoing` is asked, and
+// when it answers false the child is killed (SIGKILL) and the result is
+// `stopped`. It is asked once more after the child's end, so a child that
+// ends between two looks is judged too.
+struct RunWatch {
+    std::chrono::milliseconds interval{50};
+    std::function<bool()> keepGoing;
 };
 
 // Runs argv[0] (searched along PATH when it has no '/') with the further
@@ -21,6 +33,7 @@ struct RunResult {
 // SIGQUIT from the terminal reach only the child while it runs. A child
 // ended by a signal reports exitCode 128 + the signal number.
 RunResult runProgram(const std::vector<std::string>& argv);
+RunResult runProgram(const std::vector<std::string>& argv, const RunWatch& watch);
 
 // This process's id, and whether a process of that id runs (files named
 // after a process tell whether their maker is still at work).

@@ -90,6 +90,16 @@ long leadingNumber(std::string_view text) {
     return value;
 }
 
+long digitsNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18) return 0;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 std::string toUpperAscii(std::string_view text) {
     std::string result(text);
     for (char& c : result) {

@@ -25,6 +25,9 @@ int replaceAllNoCase(std::string& text, std::string_view from, std::string_view 
 // follow; no digits give 0. Saturates instead of overflowing. Tabs, CR, LF,
 // vertical tabs and form feeds count as blanks here, as for atol.
 long leadingNumber(std::string_view text);
+// The number a text is made of: decimal digits only, at most 18 of them;
+// anything else (a sign, a blank, an empty text) gives 0.
+long digitsNumber(std::string_view text);
 
 std::string toUpperAscii(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "netmail/outbound.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include "core_request_fixture.h"
 #include "headless_fixture.h"
 #include "netmail/thanks_rescan.h"
+#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/rundir.h"
+#include "platform/temp_files.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
@@ -322,6 +326,149 @@ TEST_F(OutboundWriterTest, UnwritableOutboundWritesNothing) {
     fs::permissions(outbound, fs::perms::owner_all);
     EXPECT_TRUE(names(outbound).empty());
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"outb"}));
+}
+
+// A writer in a child process, stopped by the fault seam just before the
+// planned call, so that the test can change the outbound under it or end it
+// there. Its exit signals run the program's own cleanup.
+class StoppedWriter {
+public:
+    StoppedWriter(const netmail::OutboundRequest& request, platform::FaultPlan plan) {
+        plan.stop = true;
+        pid_ = fork();
+        if (pid_ == 0) {
+            platform::installExitHandlers({}, 1);
+            platform::resetFaults();
+            platform::planFault(plan);
+            const auto result = netmail::writeOutboundRequest(request, 0ms);
+            _exit(result == netmail::OutboundResult::Written ? 0 : 2);
+        }
+        int status = 0;
+        stopped_ = pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+        if (!stopped_) exitStatus_ = status;
+    }
+    ~StoppedWriter() {
+        if (stopped_) finish(SIGKILL);
+    }
+    bool stopped() const { return stopped_; }
+    pid_t pid() const { return pid_; }
+    // Sends `sig` (0: none) and lets it go on; the wait status of its end.
+    int finish(int sig) {
+        if (sig != 0) kill(pid_, sig);
+        kill(pid_, SIGCONT);
+        stopped_ = false;
+        waitpid(pid_, &exitStatus_, 0);
+        return exitStatus_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool stopped_ = false;
+    int exitStatus_ = 0;
+};
+
+// A ".req" swapped for a link after it was read: the link is replaced by
+// the request, and the file it names stays as it was.
+TEST_F(OutboundWriterTest, ALinkSwappedInDuringTheWriteIsReplacedNotFollowed) {
+    for (const platform::FaultPlan step : {platform::FaultPlan{.op = platform::FileOp::Create, .nth = 2},
+                                           platform::FaultPlan{.op = platform::FileOp::Rename}}) {
+        SCOPED_TRACE(step.nth);
+        dir.write("secret", "PRIVATE\r\n");
+        dir.write("outb/00f00011.req", "OLD\r\n");
+        StoppedWriter writer(request, step);
+        ASSERT_TRUE(writer.stopped());
+        fs::remove(file("00f00011.req"));
+        fs::create_symlink(dir.file("secret"), file("00f00011.req"));
+        const int status = writer.finish(0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readAll(dir.file("secret")), "PRIVATE\r\n");
+        EXPECT_FALSE(fs::is_symlink(file("00f00011.req")));
+        EXPECT_EQ(readAll(file("00f00011.req")), "OLD\r\nNODELIST\r\nFILES !SECRET\r\n");
+    }
+}
+
+// Our busy flag says who holds it; a signal while we hold it takes it away
+// with the temporary file and the poll made for the request.
+TEST_F(OutboundWriterTest, OurBusyFlagHoldsOurProcessAndGoesWithASignal) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        StoppedWriter writer(request, {.op = platform::FileOp::Rename});
+        ASSERT_TRUE(writer.stopped());
+        EXPECT_EQ(readAll(file("00f00011.bsy")), "varo " + std::to_string(writer.pid()) + "\n");
+        EXPECT_EQ(names(outbound).size(), 3u) << "the flag, the poll and the temporary file";
+        const int status = writer.finish(sig);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(names(outbound).empty());
+    }
+}
+
+// A busy flag that a killed writer of ours left is taken away; any other
+// one is waited for and left alone.
+TEST_F(OutboundWriterTest, AStaleBusyFlagOfOursIsRemovedOnlyThat) {
+    // A process id no process has (above the kernel's highest), and a running one.
+    const std::string running = "varo " + std::to_string(getppid()) + "\n";
+    const std::pair<std::string, netmail::OutboundResult> cases[] = {
+        {"varo 99999999\n", netmail::OutboundResult::Written},
+        {"varo 99999999", netmail::OutboundResult::Written},
+        {running, netmail::OutboundResult::Busy},
+        {"99999999\n", netmail::OutboundResult::Busy},  // binkd's, or anyone's
+        {"varo 9999x\n", netmail::OutboundResult::Busy},
+        {"", netmail::OutboundResult::Busy},
+    };
+    for (const auto& [flag, expected] : cases) {
+        SCOPED_TRACE(flag);
+        dir.write("outb/00f00011.bsy", flag);
+        EXPECT_EQ(write(), expected);
+        if (expected == netmail::OutboundResult::Written) {
+            EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.clo", "00f00011.req"}));
+        } else {
+            EXPECT_EQ(readAll(file("00f00011.bsy")), flag);
+        }
+        fs::remove_all(outbound);
+        fs::create_directory(outbound);
+    }
+}
+
+// What killed writers of ours left in the outbound goes; names of others stay.
+TEST_F(OutboundWriterTest, TemporaryFilesOfGoneWritersAreRemoved) {
+    dir.write("outb/00f00011.req.varo-99999999-3.tmp", "NODELIST\r\n");
+    dir.write("outb/00f00011.req.a1b2c3", "someone else's");
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    EXPECT_EQ(names(outbound), (std::vector<std::string>{"00f00011.clo", "00f00011.req",
+                                                         "00f00011.req.a1b2c3"}));
+}
+
+// A write that fails at any step leaves the outbound exactly as it was: no
+// poll, no directory, no flag made for the request stays.
+TEST_F(OutboundWriterTest, AFailedWriteLeavesTheOutboundAsItWas) {
+    request.target = {1, 240, 17, 5};
+    platform::resetFaults();
+    ASSERT_EQ(write(), netmail::OutboundResult::Written);
+    const int calls = platform::faultCallCount();
+    for (int nth = 1; nth <= calls; ++nth) {
+        for (const bool waiting : {false, true}) {
+            SCOPED_TRACE(std::to_string(nth) + (waiting ? " waiting" : ""));
+            fs::remove_all(dir.file("outb.001"));
+            if (waiting) {
+                fs::create_directories(dir.file("outb.001/00f00011.pnt"));
+                dir.write("outb.001/00f00011.pnt/00000005.req", "OLD\r\n");
+            }
+            platform::resetFaults();
+            platform::planFault({.nth = nth, .error = ENOSPC});
+            const netmail::OutboundResult result = write();
+            platform::resetFaults();
+            if (result == netmail::OutboundResult::Written) continue;  // only the flag's removal failed
+            EXPECT_EQ(result, netmail::OutboundResult::Failed);
+            if (waiting) {
+                EXPECT_EQ(names(dir.file("outb.001/00f00011.pnt")),
+                          std::vector<std::string>{"00000005.req"});
+                EXPECT_EQ(readAll(dir.file("outb.001/00f00011.pnt/00000005.req")), "OLD\r\n");
+            } else {
+                EXPECT_FALSE(fs::exists(dir.file("outb.001")));
+            }
+        }
+    }
+    EXPECT_EQ(platform::tempFilesInProgress(), 0);
 }
 
 }  // namespace

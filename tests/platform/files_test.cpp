@@ -267,18 +267,61 @@ TEST(Files, ReplaceFileKeepsModeAndLeavesNoTemporary) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     ASSERT_EQ(platform::listDirectory(dir.path(), "*").size(), 1u);
 
-    // Through a link: the file it names is replaced and the link stays.
-    ASSERT_EQ(symlink("VARO.SYS", (dir / "link.SYS").c_str()), 0);
-    ASSERT_TRUE(platform::replaceFile(dir / "link.SYS", {'x'}));
-    EXPECT_EQ(readText(path), "x");
-    struct stat link {};
-    ASSERT_EQ(lstat((dir / "link.SYS").c_str(), &link), 0);
-    EXPECT_TRUE(S_ISLNK(link.st_mode));
-
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(platform::readFile(path, bytes));
-    EXPECT_EQ(bytes, std::vector<uint8_t>{'x'});
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_FALSE(platform::readFile(dir / "missing", bytes));
+}
+
+// A link under the name is replaced by a plain file: what it names, here or
+// anywhere, stays as it was, and a dangling link is no way to make a file.
+TEST(Files, ReplaceFileReplacesALinkNeverWhatItNames) {
+    ScratchDir dir;
+    writeText(dir / "target", "theirs");
+    ASSERT_EQ(chmod((dir / "target").c_str(), 0644), 0);
+    for (const char* to : {"target", "no-such-file"}) {
+        ASSERT_EQ(symlink(to, (dir / "link.SYS").c_str()), 0);
+        ASSERT_TRUE(platform::replaceFile(dir / "link.SYS", {'x'})) << to;
+        struct stat info {};
+        ASSERT_EQ(lstat((dir / "link.SYS").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << to;
+        EXPECT_EQ(readText(dir / "link.SYS"), "x") << to;
+        EXPECT_EQ(readText(dir / "target"), "theirs") << to;
+        EXPECT_FALSE(pathExists(dir / "no-such-file")) << to;
+        ASSERT_EQ(unlink((dir / "link.SYS").c_str()), 0);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    EXPECT_FALSE(platform::readOwnFile(dir / "link", bytes)) << "a link is not read as ours";
+    EXPECT_TRUE(platform::readFile(dir / "link", bytes)) << "an outside file may be a link";
+    EXPECT_TRUE(platform::readOwnFile(dir / "target", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x74, 0x68, 0x65, 0x69, 0x72, 0x73}));
+}
+
+TEST(Files, CreatingOpensNeverWriteThroughALink) {
+    ScratchDir dir;
+    writeText(dir / "target", "theirs");
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    for (platform::OpenMode mode : {platform::OpenMode::Create, platform::OpenMode::CreateNew}) {
+        platform::BinaryFile file;
+        EXPECT_FALSE(file.open(dir / "link", mode));
+        EXPECT_EQ(readText(dir / "target"), "theirs");
+    }
+}
+
+// What a killed replacement left beside the file goes with the next one;
+// a temporary file of a process still running stays.
+TEST(Files, ReplaceFileRemovesTheTemporariesOfGoneWriters) {
+    ScratchDir dir;
+    writeText(dir / "VARO.SYS", "old");
+    // A process id no process has (above the kernel's highest), and one that runs.
+    writeText(dir / "VARO.SYS.varo-99999999-1.tmp", "half");
+    const std::string running = "VARO.SYS.varo-" + std::to_string(getppid()) + "-1.tmp";
+    writeText(dir / running, "being written");
+    ASSERT_TRUE(platform::replaceFile(dir / "VARO.SYS", {'n'}));
+    EXPECT_FALSE(pathExists(dir / "VARO.SYS.varo-99999999-1.tmp"));
+    EXPECT_TRUE(pathExists(dir / running));
+    EXPECT_EQ(readText(dir / "VARO.SYS"), "n");
 }
 
 TEST(Files, ReplaceFileFailureLeavesTheOldFile) {

@@ -1,7 +1,6 @@
 #include "request/generate_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -251,8 +250,8 @@ TEST_F(GenerateDialogTest, AFailedBatchKeepsWhatWasNotWrittenAndStillRescans) {
     config().rescanCommand = "echo run >> '" + dir.file("runs") + "'";
     const std::vector<std::string> names = varo_test::numberedNames(10, 12);
     hold(names);
-    // The second message's temporary name is taken by a directory.
-    fs::create_directory(netmail + "/.varo-" + std::to_string(getpid()) + "-3.tmp");
+    // The second message's temporary file cannot be made.
+    platform::planFault({.op = platform::FileOp::Create, .nth = 2, .error = EEXIST});
     keys.recordScreens(true);
     keys.type("ny  ");  // the last keys close the error box and the count
     EXPECT_EQ(dialog(), DialogOutcome::Neither);
