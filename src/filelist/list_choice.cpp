@@ -215,7 +215,7 @@ bool unpackFailed(const platform::RunResult& result, int64_t limit, const std::s
         return true;
     }
     if (result.exitCode == 0) return false;
-    failed("Unpacking failed: " + program + " ended with exit status " +
+    failed("Unpacking failed: " + std::string(fileNameOf(program)) + " ended with exit status " +
                std::to_string(result.exitCode),
            std::string(fileNameOf(archive)) + " is not viewed");
     return true;

@@ -122,3 +122,26 @@ TEST(ChildWatch, AStoppedChildIsKilledAndSaysSo) {
 }
 
 }  // namespace
+
+// A cut archive: the unpacker leaves part of the list and says it failed.
+// What it left is not viewed, and the box names it and its status.
+TEST_F(HostileArchiveTest, AnUnpackerThatFailsIsToldWithItsStatus) {
+    dir.write("cut.sh", "#!/bin/sh\nprintf 'HALF.ZIP  10 cut\\r\\n' > LIST.TXT\nexit 3\n");
+    ASSERT_TRUE(shell("chmod +x " + dir.file("cut.sh")));
+    keys.pushKey('x');
+    EXPECT_EQ(unpack("CUT.ZIP", dir.file("cut.sh")), "");
+    EXPECT_TRUE(keys.sawText("Unpacking failed: cut.sh ended with exit status 3"));
+    EXPECT_TRUE(keys.sawText("CUT.ZIP is not viewed"));
+
+    // The command line is told the same two lines instead of a box.
+    std::vector<std::string> told;
+    platform::removeTree(unpackDir());
+    EXPECT_EQ(filelist::unpackList(UnpackSlot::New, dir.file("CUT.ZIP"), dir.file("cut.sh"), 0,
+                                   [&told](std::string_view line1, std::string_view line2) {
+                                       told = {std::string(line1), std::string(line2)};
+                                   }),
+              "");
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Unpacking failed: cut.sh ended with exit status 3",
+                        "CUT.ZIP is not viewed"}));
+}
