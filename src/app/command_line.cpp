@@ -180,15 +180,17 @@ std::optional<UserList> openUserList() {
     return list;
 }
 
-// The trimmed lines of the list whose address is `address` (complete).
-std::vector<std::string> linesOfAddress(UserList& list, const std::string& address) {
+// The trimmed lines of the list whose address is `address` (complete): all
+// of them, or only the first, which the list is read no further than.
+std::vector<std::string> linesOfAddress(UserList& list, const std::string& address,
+                                        bool firstOnly) {
     const std::string own = platform::trimmed(settings::config().ownAddress);
     std::vector<std::string> lines;
-    std::string piece;
-    list.file.seek(0);
-    while (list.file.readPiece(piece, userlist::kAddressPieceBytes)) {
-        if (userlist::lineHasAddress(piece, address, own))
-            lines.push_back(platform::trimmed(piece));
+    for (userlist::AddressLine hit;;) {
+        hit = userlist::findAddressLine(list.file, address, own, {}, hit.next);
+        if (hit.end != userlist::AddressScan::Found) break;
+        lines.push_back(platform::trimmed(hit.line));
+        if (firstOnly) break;
     }
     return lines;
 }
@@ -207,7 +209,7 @@ std::optional<std::string> sysopFromUserList(const std::string& address) {
     if (settings::config().userlistPath.empty()) return std::nullopt;
     std::optional<UserList> list = openUserList();
     if (!list) return std::nullopt;
-    const std::vector<std::string> lines = linesOfAddress(*list, address);
+    const std::vector<std::string> lines = linesOfAddress(*list, address, true);
     if (lines.empty()) return std::nullopt;
     return userlist::sysopOfLine(lines.front());
 }
@@ -472,7 +474,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     std::vector<std::string> lines;
     bool tooMany = false;
     if (!address.empty()) {
-        lines = linesOfAddress(*list, address);
+        lines = linesOfAddress(*list, address, false);
     } else {
         const userlist::NameMatches found = userlist::matchNames(list->file, list->index, wanted);
         lines = found.lines;
