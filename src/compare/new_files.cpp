@@ -67,8 +67,11 @@ private:
         uint32_t tail = 0;
         std::memcpy(&head, key.data(), sizeof head);
         std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
-        uint64_t hash = (head ^ (uint64_t{tail} << 17 | tail)) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 31;
+        // Both halves mixed into every bit (the finaliser of MurmurHash3).
+        uint64_t hash = head * 0x9E3779B97F4A7C15ull ^ (tail + 0x632BE59BD9B4E019ull);
+        hash = (hash ^ hash >> 33) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ hash >> 33) * 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 33;
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
         while (slots_[at][0] != 0 && slots_[at] != key) at = (at + 1) & mask;
