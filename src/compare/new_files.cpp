@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -39,12 +38,17 @@ constexpr const char* kReportName = "differ.txt";
 // Base names of old entries, in an open-addressing table. A base name of a
 // file entry has at most 11 bytes (its '.' lies within the first 12), so a
 // key is the length and the bytes in 12 bytes; length 0 marks a free slot.
+// The table grows with the names it holds, not with the lines they came
+// from, so that a list repeating few names keeps a small table in the cache.
 class NameSet {
 public:
-    void reserve(std::size_t count) { slots_.assign(std::bit_ceil(count + count / 3 + 1), Key{}); }
     void insert(std::string_view name) {
         const std::optional<Key> key = pack(name);
-        if (key) slots_[find(*key)] = *key;
+        if (!key) return;
+        if (4 * (held_ + 1) > 3 * slots_.size()) grow();
+        Key& slot = slots_[find(*key)];
+        if (slot[0] == 0) ++held_;
+        slot = *key;
     }
     bool contains(std::string_view name) const {
         const std::optional<Key> key = pack(name);
@@ -78,7 +82,16 @@ private:
         return at;
     }
 
+    void grow() {
+        std::vector<Key> old(std::max<std::size_t>(16, 2 * slots_.size()), Key{});
+        old.swap(slots_);
+        for (const Key& key : old) {
+            if (key[0] != 0) slots_[find(key)] = key;
+        }
+    }
+
     std::vector<Key> slots_;
+    std::size_t held_ = 0;
 };
 
 // The old names, group by group: a group is read from the sorted list the
@@ -118,8 +131,6 @@ private:
         sorted_.seek(begin);
         lines.resize(sorted_.read(lines.data(), lines.size()));
         NameSet& names = groups_[slot];
-        // One more for a last line without its line end: a free slot must stay.
-        names.reserve(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
         std::string_view rest = lines;
         while (!rest.empty()) {
             const std::size_t lineEnd = std::min(rest.find('\n'), rest.size() - 1);
