@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs each against its goal: the keyboard-loop
-# benchmark, then every bench/goals/*.sh, which time VARO beside the standard
-# tools on the same generated files. Each prints its ratios with "met" or
-# "NOT met"; the last lines sum them up.
-#   scripts/bench.sh [build-dir]   (default: build-bench)
+# Builds VARO and the bench driver and runs every goal of bench/goals/ on
+# generated lists of 1M and 4M lines of two kinds: "generated" (long uniform
+# lines) and "real" (shaped like real lists). Every ratio sets whole
+# processes side by side, run in turns, LC_ALL=C, from a warm cache, the
+# median of BENCH_ROUNDS rounds (default 11); beside it stands the time of
+# plainly reading the same bytes (`cat`), the limit no reader beats. Each
+# line ends in "met" or "NOT met"; the last line sums them up.
+#   scripts/bench.sh [build-dir]     (default: build-bench)
+#   BENCH_SIZES="1M" BENCH_ROUNDS=5 scripts/bench.sh    a quicker look
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target varo bench_drive >/dev/null
+export BENCH_DRIVE=$build/bench/bench_drive VARO_BIN=$build/varo
+export BENCH_SIZES=${BENCH_SIZES:-1M 4M}
+BENCH_WORK=$(mktemp -d "${TMPDIR:-/tmp}/varo-bench.XXXXXX")
+export BENCH_WORK
 report=$(mktemp)
-trap 'rm -f "$report"' EXIT
-"$build/bench/bench_keyboard_loop" --benchmark_color=false 2>&1 | tail -n 1 | sed 's/\x1b\[[0-9;]*m//g; s/^/keyboard loop: /' | tee -a "$report"
-for goal in "$top"/bench/goals/*.sh; do
-    bash "$goal" "$build" 2>&1 | tee -a "$report"
+trap 'rm -rf "$BENCH_WORK" "$report"' EXIT
+source "$top/bench/goals/judge.sh"
+
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$report"
+for kind in generated real; do
+    for size in $BENCH_SIZES; do
+        lines=$(lines_of "$size")
+        "$BENCH_DRIVE" list "$kind" "$lines" "$BENCH_WORK/$kind-$size.lst"
+        "$BENCH_DRIVE" list "$kind" "$lines" "$BENCH_WORK/$kind-$size.new" $((lines / 10))
+    done
+done
+for goal in filelist compare userlist; do
+    bash "$top/bench/goals/$goal.sh" 2>&1 | tee -a "$report"
 done
 echo "---"
-echo "goals met: $(grep -v 'NOT met' "$report" | grep -c ' met' || true), not met: $(grep -c 'NOT met' "$report" || true)"
+echo "goals met: $(grep -v 'NOT met' "$report" | grep -c ' met$\| met  (' || true), not met: $(grep -c 'NOT met' "$report" || true)"

@@ -1,54 +1,39 @@
 #!/usr/bin/env bash
-# Goal of the filelist comparison: the whole comparison (sort of the old
-# list, report of the new files, differ.txt) of two lists of 200,000 entries
-# each runs faster than `cut -c1-12 | sort` of both lists and `comm -13`, and
-# its peak memory stays within 64 bytes per entry plus 8 MB.
-#
-#   bench/goals/compare.sh [build directory]      (default: build)
-#
-# Both run five times in turns on the same files; the fastest run of each counts.
+# The comparison's goals on each pair of $BENCH_WORK (KIND-SIZE.new against
+# KIND-SIZE.lst), `varo compare` as a process:
+#   <= 0.25 x `cut -c1-12 | sort` of both and `comm -13`
+#   <= 0.1 x a hash join in awk (the same job: the file entries of the new
+#            list whose base name no old entry has)
+#   <= 10 x reading both lists once
+#   memory <= 32 B per old file entry + 8 MB
+# The report must equal the awk join's, byte for byte (line ends aside).
 set -euo pipefail
-
-build=${1:-build}
-program=$build/bench/bench_compare
-[ -x "$program" ] || { echo "compare: $program is not built (cmake --build $build --target bench_compare)"; exit 1; }
-program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-
-entries=200000
-runs=5
-work=$(mktemp -d "${TMPDIR:-/tmp}/varo-goal-compare.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$program" --generate "$work"
-
-now_ns() { date +%s%N; }
-
-best_varo=""
-best_pipe=""
-for _ in $(seq $runs); do
-    start=$(now_ns)
-    "$program" --once new.lst old.lst >/dev/null
-    took=$(( $(now_ns) - start ))
-    [ -z "$best_varo" ] || [ "$took" -lt "$best_varo" ] && best_varo=$took
-
-    start=$(now_ns)
-    LC_ALL=C bash -c 'cut -c1-12 new.lst | sort > new.sorted
-                      cut -c1-12 old.lst | sort > old.sorted
-                      comm -13 old.sorted new.sorted > comm.out'
-    took=$(( $(now_ns) - start ))
-    [ -z "$best_pipe" ] || [ "$took" -lt "$best_pipe" ] && best_pipe=$took
+source "$(dirname "$0")/judge.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+work=$BENCH_WORK
+: >"$work/empty.lst"
+empty_kb=$(peak_kb "$VARO_BIN" compare "$work/empty.lst" "$work/empty.lst" --output "$work/empty.out")
+for old in "$work"/*.lst; do
+    name=$(basename "$old" .lst)
+    new=$work/$name.new
+    [ -f "$new" ] || continue
+    "$VARO_BIN" compare "$new" "$old" --output "$work/differ.txt" >/dev/null
+    LC_ALL=C awk -f "$here/new_files.awk" "$old" "$new" >"$work/join.txt"
+    if cmp -s <(tr -d '\r' <"$work/differ.txt") "$work/join.txt"; then
+        echo "compare $name: report equals the awk join ($(wc -l <"$work/join.txt") new files)"
+    else
+        echo "compare $name: report differs from the awk join: NOT met"
+    fi
+    rounds=$(mktemp)
+    "$BENCH_DRIVE" rounds "${BENCH_ROUNDS:-11}" \
+        "$VARO_BIN" compare "$new" "$old" --output "$work/differ.txt" -- \
+        sh -c 'cut -c1-12 "$1" | sort >"$3.a"; cut -c1-12 "$2" | sort >"$3.b"; comm -13 "$3.b" "$3.a" >"$3.c"' \
+        sh "$new" "$old" "$work/pipe" -- \
+        awk -f "$here/new_files.awk" "$old" "$new" -- cat "$new" "$old" >"$rounds"
+    judge_rounds "$rounds" "compare $name" "cut|sort|comm" 0.25 10 0 - 1 3
+    judge_rounds "$rounds" "compare $name" "awk join" 0.1 10 0 - 2 3
+    rm -f "$rounds"
+    entries=$(LC_ALL=C awk 'substr($0, 1, 1) ~ /[A-Za-z0-9]/ && substr($0, 13, 1) == " " && index(substr($0, 1, 13), ".") { n++ } END { print n + 0 }' "$old")
+    judge_memory "compare memory $name" 32 "$entries" \
+        "$(peak_kb "$VARO_BIN" compare "$new" "$old" --output "$work/differ.txt")" "$empty_kb"
 done
-
-peak_kb=$(/usr/bin/time -f %M "$program" --once new.lst old.lst 2>&1 >/dev/null | tail -1)
-limit_kb=$(( (64 * entries + 8 * 1024 * 1024) / 1024 ))
-
-verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
-speed_met=$(awk -v p="$best_pipe" -v v="$best_varo" 'BEGIN { print (p > v) ? 1 : 0 }')
-memory_met=$(( peak_kb <= limit_kb ? 1 : 0 ))
-
-awk -v p="$best_pipe" -v v="$best_varo" -v m="$(verdict "$speed_met")" 'BEGIN {
-    printf "compare: speed    %.2f times the pipeline (varo %.0f ms, cut|sort|comm %.0f ms), goal > 1: %s\n",
-           p / v, v / 1e6, p / 1e6, m }'
-awk -v k="$peak_kb" -v l="$limit_kb" -v e="$entries" -v m="$(verdict "$memory_met")" 'BEGIN {
-    printf "compare: memory   %.2f of the limit (peak %d KB, limit %d KB = 64 B x %d entries + 8 MB): %s\n",
-           k / l, k, l, e, m }'

@@ -197,6 +197,15 @@ bool openUserList(Run& run) {
     return true;
 }
 
+// The first line of the list, trimmed, whose address is `address` (complete);
+// the list is read no further.
+std::optional<std::string> firstLineOfAddress(Run& run, const std::string& address) {
+    const userlist::AddressLine hit = userlist::findAddressLine(
+        run.users.file, address, platform::trimmed(run.settings.config.ownAddress));
+    if (hit.end != userlist::AddressScan::Found) return std::nullopt;
+    return platform::trimmed(hit.line);
+}
+
 // The target as the screens complete it; empty when it is no address.
 std::string completedAddress(const std::string& typed, const settings::Config& c) {
     std::string address = platform::trimmed(typed);
@@ -209,8 +218,7 @@ std::string completedAddress(const std::string& typed, const settings::Config& c
 // there is no list or no line.
 std::optional<std::string> sysopFromUserList(Run& run, const std::string& address) {
     if (!openUserList(run)) return std::nullopt;
-    const std::optional<std::string> line =
-        userlist::firstLineOfAddress(run.users.file, address, run.settings.config.ownAddress);
+    const std::optional<std::string> line = firstLineOfAddress(run, address);
     if (!line) return std::nullopt;
     return userlist::sysopOfLine(*line);
 }
@@ -514,8 +522,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     std::vector<std::string> lines;
     bool tooMany = false;
     if (!address.empty()) {
-        if (std::optional<std::string> line =
-                userlist::firstLineOfAddress(run.users.file, address, c.ownAddress)) {
+        if (std::optional<std::string> line = firstLineOfAddress(run, address)) {
             lines.push_back(std::move(*line));
         }
     } else {

@@ -6,6 +6,7 @@
 
 #include "fido/line_terms.h"
 #include "platform/directory.h"
+#include "platform/piece_splitter.h"
 #include "platform/rundir.h"
 #include "platform/text.h"
 #include "ui/boxes.h"
@@ -18,6 +19,7 @@ namespace compare {
 namespace {
 
 constexpr std::size_t kPieceBytes = 119;
+constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kRecordBytes = 15;  // a name column and CR LF
 constexpr std::size_t kColumnBytes = 13;
 constexpr int kBarSteps = 18;  // blocks per pass; two passes fill the 36-cell field
@@ -59,18 +61,34 @@ ui::WindowId openProgressWindow() {
     return window;
 }
 
-// The name column of every file entry of the old list, as work records.
+// The name column of every file entry of the old list, as work records,
+// the list read in large blocks and the records written in large ones.
 bool writeWorkRecords(platform::BinaryFile& oldList, platform::BinaryFile& work) {
     ProgressBar bar(oldList.length());
-    std::string piece;
+    platform::PieceSplitter splitter(kPieceBytes);
+    std::vector<char> block(kBlockBytes);
+    std::string records;
+    records.reserve(kBlockBytes);
     bool ok = true;
-    while (oldList.readPiece(piece, kPieceBytes)) {
-        const std::optional<std::string_view> column = entryNameColumn(piece);
-        if (!column) continue;
-        bar.advance(oldList.tell());
-        ok = work.write(*column) && work.write(kCrLf) && ok;
+    const auto onPiece = [&](const platform::LinePiece& piece) {
+        if (piece.continuesLine) return;
+        const std::optional<std::string_view> column = entryNameColumn(piece.bytes);
+        if (!column) return;
+        bar.advance(piece.offset + static_cast<int64_t>(piece.bytes.size()));
+        records += *column;
+        records += kCrLf;
+        if (records.size() >= kBlockBytes) {
+            ok = work.write(records) && ok;
+            records.clear();
+        }
+    };
+    for (;;) {
+        const std::size_t got = oldList.read(block.data(), block.size());
+        splitter.feed(std::string_view(block.data(), got), onPiece);
+        if (got < block.size()) break;
     }
-    return ok;
+    splitter.finish(onPiece);
+    return work.write(records) && ok;
 }
 
 // The work file read back whole: 15 bytes per old entry.
@@ -168,33 +186,34 @@ std::optional<std::string_view> entryNameColumn(std::string_view piece) {
 
 SortedNames sortNameColumns(std::string_view records) {
     // A stable counting sort by the leading character: the old order stays
-    // inside each group, the cost is linear, and only 4 bytes per entry move.
+    // inside each group, the cost is linear, and each name is written once,
+    // straight into its place.
     const auto columnAt = [&](std::size_t at) { return records.substr(at, kColumnBytes); };
-    std::array<std::size_t, kBucketSlots + 1> firstOf{};
-    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
-        if (entryNameColumn(columnAt(at))) ++firstOf[bucketSlot(records[at]) + 1];
-    }
-    for (int slot = 1; slot <= kBucketSlots; ++slot) firstOf[slot] += firstOf[slot - 1];
-    std::vector<uint32_t> order(firstOf[kBucketSlots]);
-    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
-        if (entryNameColumn(columnAt(at))) {
-            order[firstOf[bucketSlot(records[at])]++] = static_cast<uint32_t>(at / kRecordBytes);
+    const auto forEachEntry = [&](auto&& onEntry) {
+        for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
+            const std::string_view column = columnAt(at);
+            if (entryNameColumn(column)) onEntry(bucketSlot(column[0]), platform::trimmed(column));
         }
-    }
-
+    };
+    std::array<std::size_t, kBucketSlots + 1> firstByte{};
+    forEachEntry([&](int slot, const std::string& name) {
+        firstByte[slot + 1] += name.size() + 2;
+    });
     SortedNames sorted;
-    sorted.lines.reserve(order.size() * (kColumnBytes + 1));
-    char group = '\0';
-    for (uint32_t record : order) {
-        const std::string_view column = columnAt(record * kRecordBytes);
-        if (column[0] != group) {
-            group = column[0];
-            sorted.bucketStart[bucketSlot(group)] = static_cast<int64_t>(sorted.lines.size());
-            if (group <= 'Z') ++sorted.groupsShown;
+    for (int slot = 0; slot < kBucketSlots; ++slot) {
+        if (firstByte[slot + 1] > 0) {
+            sorted.bucketStart[slot] = static_cast<int64_t>(firstByte[slot]);
+            if (kFirstGroupChar + slot <= 'Z') ++sorted.groupsShown;
         }
-        sorted.lines += platform::trimmed(column);
-        sorted.lines += kCrLf;
+        firstByte[slot + 1] += firstByte[slot];
     }
+    sorted.lines.resize(firstByte[kBucketSlots]);
+    forEachEntry([&](int slot, const std::string& name) {
+        std::size_t& at = firstByte[slot];
+        sorted.lines.replace(at, name.size(), name);
+        sorted.lines.replace(at + name.size(), 2, kCrLf);
+        at += name.size() + 2;
+    });
     return sorted;
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
 #include "platform/directory.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/piece_splitter.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -28,17 +31,24 @@ namespace {
 constexpr std::size_t kPieceBytes = 119;
 constexpr std::size_t kShownBytes = 75;
 constexpr int64_t kLinesPerLook = 64;
+constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr int64_t kDrawEveryMs = 33;  // as often as the screen is presented
 constexpr const char* kReportName = "differ.txt";
 
 // Base names of old entries, in an open-addressing table. A base name of a
 // file entry has at most 11 bytes (its '.' lies within the first 12), so a
 // key is the length and the bytes in 12 bytes; length 0 marks a free slot.
+// The table grows with the names it holds, not with the lines they came
+// from, so that a list repeating few names keeps a small table in the cache.
 class NameSet {
 public:
-    void reserve(std::size_t count) { slots_.assign(std::bit_ceil(count + count / 3 + 1), Key{}); }
     void insert(std::string_view name) {
         const std::optional<Key> key = pack(name);
-        if (key) slots_[find(*key)] = *key;
+        if (!key) return;
+        if (4 * (held_ + 1) > 3 * slots_.size()) grow();
+        Key& slot = slots_[find(*key)];
+        if (slot[0] == 0) ++held_;
+        slot = *key;
     }
     bool contains(std::string_view name) const {
         const std::optional<Key> key = pack(name);
@@ -57,15 +67,31 @@ private:
     }
     // The slot holding the key, or the free slot where it belongs.
     std::size_t find(const Key& key) const {
-        uint64_t hash = 14695981039346656037ull;  // FNV-1a
-        for (char c : key) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+        uint64_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, key.data(), sizeof head);
+        std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
+        // Both halves mixed into every bit (the finaliser of MurmurHash3).
+        uint64_t hash = head * 0x9E3779B97F4A7C15ull ^ (tail + 0x632BE59BD9B4E019ull);
+        hash = (hash ^ hash >> 33) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ hash >> 33) * 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 33;
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
         while (slots_[at][0] != 0 && slots_[at] != key) at = (at + 1) & mask;
         return at;
     }
 
+    void grow() {
+        std::vector<Key> old(std::max<std::size_t>(16, 2 * slots_.size()), Key{});
+        old.swap(slots_);
+        for (const Key& key : old) {
+            if (key[0] != 0) slots_[find(key)] = key;
+        }
+    }
+
     std::vector<Key> slots_;
+    std::size_t held_ = 0;
 };
 
 // The old names, group by group: a group is read from the sorted list the
@@ -105,8 +131,6 @@ private:
         sorted_.seek(begin);
         lines.resize(sorted_.read(lines.data(), lines.size()));
         NameSet& names = groups_[slot];
-        // One more for a last line without its line end: a free slot must stay.
-        names.reserve(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
         std::string_view rest = lines;
         while (!rest.empty()) {
             const std::size_t lineEnd = std::min(rest.find('\n'), rest.size() - 1);
@@ -149,17 +173,26 @@ public:
         ui::activateWindow(window_);
     }
 
-    // Cells as they are, so that bytes of the list never act as codes.
+    // Kept until the window is drawn, so that lines coming faster than the
+    // screen is presented cost one screenful per presentation.
     void showLine(std::string_view text) {
-        ui::printAt(row_, 0, ui::kAttrReportText, text);
-        if (row_ + 1 >= ui::insideRows()) {
-            ui::scrollUp(1);
-        } else {
-            ++row_;
-        }
+        recent_.emplace_back(text);
+        if (static_cast<int>(recent_.size()) >= ui::insideRows()) recent_.pop_front();
+        ++listed_;
+    }
+
+    // Draws the lines listed since the last time and presents the screen,
+    // at most about 30 times a second.
+    void presentThrottled() {
+        const int64_t now = platform::monotonicMs();
+        if (now - lastDrawMs_ < kDrawEveryMs) return;
+        lastDrawMs_ = now;
+        draw();
+        ui::present();
     }
 
     void showComplete() {
+        draw();
         ui::closeWindow(percent_);
         ui::activateWindow(window_);
         const ui::FrameChars frame = ui::frameChars(ui::FrameStyle::DoubleTop);
@@ -169,10 +202,34 @@ public:
     }
 
 private:
+    // As if every line had been printed on the next row, the window
+    // scrolling up one row after a line on its last: the last row stays
+    // blank under the newest lines once the window is full. Cells as they
+    // are, so that bytes of the list never act as codes.
+    void draw() {
+        const int rows = ui::insideRows();
+        if (listed_ == drawn_) return;
+        if (listed_ >= rows) {
+            ui::clearWindow();
+            for (std::size_t i = 0; i < recent_.size(); ++i) {
+                ui::printAt(static_cast<int>(i), 0, ui::kAttrReportText, recent_[i]);
+            }
+        } else {
+            for (int64_t line = drawn_; line < listed_; ++line) {
+                ui::printAt(static_cast<int>(line), 0, ui::kAttrReportText,
+                            recent_[static_cast<std::size_t>(line)]);
+            }
+        }
+        drawn_ = listed_;
+    }
+
     ui::WindowId window_ = ui::kNoWindow;
     ui::WindowId percent_ = ui::kNoWindow;
     int64_t shownPercent_ = -1;
-    int row_ = 0;
+    std::deque<std::string> recent_;  // the newest lines, one fewer than the rows
+    int64_t listed_ = 0;
+    int64_t drawn_ = 0;
+    int64_t lastDrawMs_ = 0;
 };
 
 bool escWaiting() {
@@ -181,31 +238,49 @@ bool escWaiting() {
 }
 
 // The new files of the new list, shown and written to the report; -1 when
-// the report could not take them. The
-// keyboard, the percentage and the screen are looked after every few lines:
-// a look at the clock for each of 200,000 lines would cost more than the
-// search, and a few lines take far less than the 20 ms allowed.
+// the report could not take them. The list is read in large blocks; the
+// keyboard, the percentage and the screen are looked after before every
+// few pieces: a look at the clock for each of a million lines would cost
+// more than the search, and a few lines take far less than the 20 ms allowed.
 int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportWindow& window) {
     OldNames oldNames(lists.sorted, lists.bucketStart);
     const int64_t total = lists.newList.length();
     lists.newList.seek(0);
     int64_t found = 0;
-    std::string piece;
-    for (int64_t line = 0;; ++line) {
-        if (line % kLinesPerLook == 0) {
-            if (escWaiting()) break;
-            if (total > 0) {
-                window.showPercent(std::min<int64_t>(lists.newList.tell() * 100 / total, 100));
-            }
-            ui::presentThrottled();
+    int64_t pieces = 0;
+    bool unwritten = false;
+    // The look before a piece, at the position where it starts.
+    const auto look = [&](int64_t position) {
+        if (escWaiting()) return false;
+        if (total > 0) window.showPercent(std::min<int64_t>(position * 100 / total, 100));
+        window.presentThrottled();
+        return true;
+    };
+    const auto onPiece = [&](const platform::LinePiece& piece) {
+        if (pieces++ % kLinesPerLook == 0 && !look(piece.offset)) return false;
+        if (piece.continuesLine || !fido::isFileEntry(piece.bytes) ||
+            oldNames.contains(fido::baseName(piece.bytes))) {
+            return true;
         }
-        if (!lists.newList.readPiece(piece, kPieceBytes)) break;
-        if (!fido::isFileEntry(piece) || oldNames.contains(fido::baseName(piece))) continue;
-        const std::string text = platform::trimmed(piece);
+        const std::string text = platform::trimmed(piece.bytes);
         window.showLine(std::string_view(text).substr(0, kShownBytes));
-        if (!report.write(text) || !report.write("\r\n")) return -1;
+        if (!report.write(text) || !report.write("\r\n")) {
+            unwritten = true;
+            return false;
+        }
         ++found;
+        return true;
+    };
+    platform::PieceSplitter splitter(kPieceBytes);
+    std::vector<char> block(kBlockBytes);
+    for (;;) {
+        const std::size_t got = lists.newList.read(block.data(), block.size());
+        if (!splitter.feed(std::string_view(block.data(), got), onPiece)) return unwritten ? -1 : found;
+        if (got < block.size()) break;
     }
+    if (!splitter.finish(onPiece)) return unwritten ? -1 : found;
+    // The look that found the list's end.
+    if (pieces % kLinesPerLook == 0) look(splitter.fed());
     return found;
 }
 

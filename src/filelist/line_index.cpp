@@ -70,28 +70,82 @@ bool isLoneEndMark(const platform::LinePiece& piece) {
     return piece.bytes.size() == 1 && piece.bytes[0] == kEndOfFileMark;
 }
 
-// One pass over the file, telling `emit` where each line starts; false when
-// Esc was pressed. Another key typed first stays waiting for the viewer, and
-// hides an Esc behind it.
-template <typename Emit>
-bool readPass(const LineIndex& index, Emit&& emit) {
+// The line starts noted while the file is read, in chunks, so that nothing
+// is copied while it grows and the exact table costs one chunk more at most.
+class ChunkedOffsets {
+public:
+    static constexpr std::size_t kChunkLines = 1 << 17;  // 1 MB of offsets
+
+    // False when memory ran out.
+    bool add(int64_t offset) {
+        if (used_ == kChunkLines || chunks_.empty()) {
+            std::unique_ptr<int64_t[]> chunk(new (std::nothrow) int64_t[kChunkLines]);
+            if (!chunk) return false;
+            chunks_.push_back(std::move(chunk));
+            used_ = 0;
+        }
+        chunks_.back()[used_++] = offset;
+        return true;
+    }
+    int64_t count() const {
+        return chunks_.empty() ? 0
+                               : static_cast<int64_t>((chunks_.size() - 1) * kChunkLines + used_);
+    }
+    std::size_t chunkCount() const { return chunks_.size(); }
+    // Copies chunk i into its place and releases it.
+    void moveChunk(std::size_t i, int64_t* into) {
+        const std::size_t lines = i + 1 == chunks_.size() ? used_ : kChunkLines;
+        std::memcpy(into + i * kChunkLines, chunks_[i].get(), lines * sizeof(int64_t));
+        chunks_[i].reset();
+    }
+
+private:
+    std::vector<std::unique_ptr<int64_t[]>> chunks_;
+    std::size_t used_ = 0;
+};
+
+enum class PassEnd { Done, Escaped, NoMemory };
+
+// The one read of the file, noting where each line starts. Another key
+// typed first stays waiting for the viewer, and hides an Esc behind it.
+PassEnd readPass(const LineIndex& index, ChunkedOffsets& starts) {
     PercentDigits percent;
     platform::PieceReader reader(index.stream, kPieceBytes, kBlockBytes);
     bool endsWithLoneMark = false;
-    const auto onPiece = [&emit, &endsWithLoneMark](const platform::LinePiece& piece) {
-        emit(piece.offset);
+    bool noMemory = false;
+    const auto onPiece = [&](const platform::LinePiece& piece) {
         endsWithLoneMark = isLoneEndMark(piece);
+        noMemory = !starts.add(piece.offset);
+        return !noMemory;
     };
     percent.show(0, index.fileLength);
     for (;;) {
-        if (escapeWaiting()) return false;
+        if (escapeWaiting()) return PassEnd::Escaped;
         if (!reader.readBlock(onPiece)) break;
+        if (noMemory) return PassEnd::NoMemory;
         percent.show(reader.position(), index.fileLength);
     }
     // A last line without a line feed stays viewable: the end counts as one
     // more, empty read, as after a final line feed. Only a lone end-of-file
     // mark is itself the last, hidden line.
-    if (!endsWithLoneMark) emit(reader.position());
+    if (!endsWithLoneMark && !starts.add(reader.position())) return PassEnd::NoMemory;
+    return PassEnd::Done;
+}
+
+// The offsets moved into the index's table, chunk by chunk, with the
+// indexing percentage; false after Esc.
+bool fillOffsets(LineIndex& index, ChunkedOffsets& starts) {
+    PercentDigits percent;
+    percent.show(0, index.fileLength);
+    int64_t* offsets = index.offsets.get();
+    for (std::size_t i = 0;; ++i) {
+        if (escapeWaiting()) return false;
+        if (i == starts.chunkCount()) break;
+        starts.moveChunk(i, offsets);
+        const int64_t next = static_cast<int64_t>((i + 1) * ChunkedOffsets::kChunkLines);
+        percent.show(next < index.lineCount ? offsets[next - 1] : index.fileLength,
+                     index.fileLength);
+    }
     return true;
 }
 
@@ -111,25 +165,26 @@ bool abandonLoad(LineIndex& index, ui::WindowId window) {
     return false;
 }
 
+// Left untouched until filled, so that its pages are taken one chunk at a time.
 bool allocateOffsets(LineIndex& index, int64_t lines) {
-    index.offsets.reset(new (std::nothrow) int64_t[static_cast<std::size_t>(lines)]());
+    index.offsets.reset(new (std::nothrow) int64_t[static_cast<std::size_t>(lines)]);
     index.lineCount = index.offsets ? lines : 0;
     return index.offsets != nullptr;
 }
 
-// Horspool's search with ASCII letters folded to lower case: it skips most
+// Horspool's search with letters folded to one case: it skips most
 // bytes of a block unseen, as a filelist search over a large list needs.
 class NoCaseSearch {
 public:
     explicit NoCaseSearch(std::string_view needle) {
-        for (char c : needle) needle_.push_back(platform::toLowerAscii(c));
+        for (char c : needle) needle_.push_back(platform::foldCase(c));
         const std::size_t m = needle_.size();
         std::array<std::size_t, 256> folded{};
         folded.fill(m);
         for (std::size_t i = 0; i + 1 < m; ++i)
             folded[static_cast<uint8_t>(needle_[i])] = m - 1 - i;
         for (int b = 0; b < 256; ++b) {
-            shift_[b] = folded[static_cast<uint8_t>(platform::toLowerAscii(static_cast<char>(b)))];
+            shift_[b] = folded[static_cast<uint8_t>(platform::foldCase(static_cast<char>(b)))];
         }
     }
 
@@ -141,7 +196,7 @@ public:
         const char last = needle_[m - 1];
         for (std::size_t at = from; at + m <= text.size();) {
             const char c = text[at + m - 1];
-            if (platform::toLowerAscii(c) == last && matchesAt(text, at)) return at;
+            if (platform::foldCase(c) == last && matchesAt(text, at)) return at;
             at += shift_[static_cast<uint8_t>(c)];
         }
         return std::string_view::npos;
@@ -150,7 +205,7 @@ public:
 private:
     bool matchesAt(std::string_view text, std::size_t at) const {
         for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
-            if (platform::toLowerAscii(text[at + i]) != needle_[i]) return false;
+            if (platform::foldCase(text[at + i]) != needle_[i]) return false;
         }
         return true;
     }
@@ -169,23 +224,16 @@ bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& wind
     window = ui::openWindow(0, 0, 21, 78, kViewerFrame);
     ui::setTitle(kScanningTitle, ui::Align::Centre, ui::kAttrTitle);
     index.fileLength = std::max<int64_t>(0, index.stream.length());
-    int64_t lines = 0;
-    if (!readPass(index, [&lines](int64_t) { ++lines; })) return abandonLoad(index, window);
-    if (!allocateOffsets(index, lines)) {
+    ChunkedOffsets starts;
+    const PassEnd read = readPass(index, starts);
+    if (read == PassEnd::Escaped) return abandonLoad(index, window);
+    if (read == PassEnd::NoMemory || !allocateOffsets(index, starts.count())) {
         ui::errorBox("Not enough memory to read:", path);
         return abandonLoad(index, window);
     }
 
     replaceTitle(kScanningTitle, kIndexingTitle, ui::Align::Centre);
-    int64_t* offsets = index.offsets.get();
-    int64_t noted = 0;
-    const bool indexed = readPass(index, [offsets, lines, &noted](int64_t start) {
-        if (noted < lines) offsets[noted] = start;  // the file may have grown since the count
-        ++noted;
-    });
-    if (!indexed) return abandonLoad(index, window);
-    // A file that shrank between the passes keeps the lines the second one found.
-    index.lineCount = std::min(noted, lines);
+    if (!fillOffsets(index, starts)) return abandonLoad(index, window);
     replaceTitle(kIndexingTitle, kViewTitle, ui::Align::Right);
     return true;
 }
@@ -197,6 +245,13 @@ std::string readIndexedLine(const LineIndex& index, int64_t line) {
     const void* feed = std::memchr(bytes, '\n', got);
     const std::size_t size = feed ? static_cast<const char*>(feed) - bytes + 1 : got;
     return std::string(bytes, size);
+}
+
+bool continuesLine(const LineIndex& index, int64_t line) {
+    if (line <= 0 || line >= index.lineCount) return false;
+    char before = '\n';
+    index.stream.readAt(index.offsets[line] - 1, &before, 1);
+    return before != '\n';
 }
 
 int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text,

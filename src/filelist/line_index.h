@@ -30,9 +30,10 @@ struct LineIndex {
     int64_t viewableLines() const { return lineCount - 1; }
 };
 
-// Opens `path`, opens the viewer window and reads the file twice (counting,
-// then noting where each line starts) with the progress in the window's
-// title; Esc abandons. When loaded, the window stays open (`window`), titled
+// Opens `path`, opens the viewer window and reads the file once, noting
+// where each line starts ("SCANNING"), then fills the table of the line
+// starts ("Indexing"), with the progress in the window's title; Esc
+// abandons. When loaded, the window stays open (`window`), titled
 // "[ View & Request ]". Otherwise nothing is left open, the keys typed
 // ahead are gone and a box has said what failed (Esc needs no box).
 bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& window);
@@ -40,9 +41,12 @@ bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& wind
 // Line i as one read returns it now: what is left of it when the file has
 // shrunk since the load.
 std::string readIndexedLine(const LineIndex& index, int64_t line);
+// Line i is the rest of a text line longer than a read: the read before it
+// ended without a line feed.
+bool continuesLine(const LineIndex& index, int64_t line);
 
 // The first line from `from` up to the last viewable one that holds `text`
-// (ASCII letters without regard to case, the whole line as read); -1 when
+// (letters without regard to case, as platform::foldCase, the whole line as read); -1 when
 // none does. `reached` is told, now and then, the last line searched so far.
 int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text,
                      const std::function<void(int64_t)>& reached = {});

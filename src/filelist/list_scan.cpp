@@ -54,7 +54,7 @@ std::vector<ScanRow> scanRows(ScanMode mode, const settings::Config& config) {
 }
 
 // The piece matches when its base name (up to its first '.', blank or end)
-// is `base`, letter case counting.
+// is `base`, letter case counting. Only a piece that starts a line is asked.
 bool matches(const char* piece, std::size_t size, std::string_view base) {
     if (size < base.size() || (!base.empty() && piece[0] != base[0])) return false;
     if (std::memcmp(piece, base.data(), base.size()) != 0) return false;
@@ -98,7 +98,9 @@ ListEnd searchList(const platform::InputFile& file, std::string_view base, int r
     platform::PieceReader reader(file, kPieceBytes, kBlockBytes);
     bool matched = false;
     const auto onPiece = [base, &found, &matched](const platform::LinePiece& piece) {
-        if (!matches(piece.bytes.data(), piece.bytes.size(), base)) return true;
+        if (piece.continuesLine || !matches(piece.bytes.data(), piece.bytes.size(), base)) {
+            return true;
+        }
         found = shownLine(piece.bytes.data(), piece.bytes.size());
         matched = true;
         return false;

@@ -31,7 +31,9 @@ struct PageEntry {
 std::vector<PageEntry> pageEntries(const LineIndex& index, int64_t topLine, int pageHeight) {
     std::vector<PageEntry> entries;
     for (int k = 0; k < std::min(kPageRows, pageHeight); ++k) {
-        const std::string line = readIndexedLine(index, topLine + k);
+        // The rest of a long line offers no name, whatever its first bytes are.
+        const std::string line =
+            continuesLine(index, topLine + k) ? std::string() : readIndexedLine(index, topLine + k);
         entries.push_back(PageEntry{fido::pickName(line), fido::sizeField(line)});
     }
     return entries;

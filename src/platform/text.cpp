@@ -6,6 +6,24 @@ namespace platform {
 
 namespace {
 
+constexpr unsigned char kLetterPairs[][2] = {
+    {0x80, 0x87}, {0x8E, 0x84}, {0x8F, 0x86}, {0x90, 0x82},
+    {0x92, 0x91}, {0x99, 0x94}, {0x9A, 0x81}, {0xA5, 0xA4},
+};
+
+constexpr CaseTable caseTable() {
+    CaseTable table{};
+    for (int b = 0; b < 256; ++b) {
+        table.lower[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+        table.upper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    }
+    for (const auto& pair : kLetterPairs) {
+        table.lower[pair[0]] = pair[1];
+        table.upper[pair[1]] = pair[0];
+    }
+    return table;
+}
+
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool isBlank(char c) {
@@ -13,6 +31,8 @@ bool isBlank(char c) {
 }
 
 }  // namespace
+
+constexpr CaseTable kCp437Case = caseTable();
 
 void trim(std::string& text) {
     std::size_t end = text.size();
@@ -34,7 +54,7 @@ std::size_t findNoCase(std::string_view haystack, std::string_view needle) {
     const std::size_t last = haystack.size() - needle.size();
     for (std::size_t at = 0; at <= last; ++at) {
         std::size_t i = 0;
-        while (i < needle.size() && toLowerAscii(haystack[at + i]) == toLowerAscii(needle[i])) ++i;
+        while (i < needle.size() && foldCase(haystack[at + i]) == foldCase(needle[i])) ++i;
         if (i == needle.size()) return at;
     }
     return std::string::npos;

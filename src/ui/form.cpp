@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/speaker.h"
+#include "platform/text.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -10,33 +11,6 @@
 namespace ui {
 
 namespace {
-
-// The lower-case letters of code page 437 that have an upper-case partner
-// in it; the accented ones without a partner (â, à, ê, ...) stay as typed,
-// as DOS itself left them.
-uint8_t upperCp437(uint8_t ch) {
-    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
-    switch (ch) {
-        case 0x81:
-            return 0x9A;  // ü
-        case 0x82:
-            return 0x90;  // é
-        case 0x84:
-            return 0x8E;  // ä
-        case 0x86:
-            return 0x8F;  // å
-        case 0x87:
-            return 0x80;  // ç
-        case 0x91:
-            return 0x92;  // æ
-        case 0x94:
-            return 0x99;  // ö
-        case 0xA4:
-            return 0xA5;  // ñ
-        default:
-            return ch;
-    }
-}
 
 int length(const std::string& text) { return static_cast<int>(text.size()); }
 
@@ -176,7 +150,7 @@ private:
 
     void type(Field& f, uint8_t ch) {
         std::string& text = *f.value;
-        if (f.upperCase) ch = upperCp437(ch);
+        if (f.upperCase) ch = static_cast<uint8_t>(platform::upperCase(static_cast<char>(ch)));
         char c = static_cast<char>(ch);
         const int under = shownPos(f, pos_);  // the character the cursor is on
         if (under < length(text) && !insert_) {

@@ -1,10 +1,13 @@
 #include "userlist/name_lookup.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 
 #include "fido/node_address.h"
+#include "platform/piece_splitter.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -27,18 +30,28 @@ class ListReader {
 public:
     explicit ListReader(platform::BinaryFile& file) : file_(file) {}
 
-    bool seek(int64_t offset) { return file_.seek(offset); }
+    bool seek(int64_t offset) {
+        startsKnown_ = false;
+        return file_.seek(offset);
+    }
     int64_t position() { return file_.tell(); }
     bool next(std::string& piece, std::size_t maxBytes) {
+        startsLine_ = startsKnown_;
         const bool got = file_.readPiece(piece, maxBytes);
         bytesRead_ += static_cast<int64_t>(piece.size());
+        startsKnown_ = got && piece.back() == '\n';
         return got;
     }
+    // The piece last read is known to start a line: the one before it, read
+    // since the last seek, ended with a line feed.
+    bool startsLine() const { return startsLine_; }
     int64_t bytesRead() const { return bytesRead_; }
 
 private:
     platform::BinaryFile& file_;
     int64_t bytesRead_ = 0;
+    bool startsKnown_ = false;
+    bool startsLine_ = false;
 };
 
 struct Range {
@@ -46,22 +59,80 @@ struct Range {
     int64_t end = 0;
 };
 
-std::string folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = platform::toLowerAscii(c);
-    return out;
+// The orders a user list may be sorted in: by its bytes, with the ASCII
+// letters or all the letters of code page 437 folded to upper or to lower
+// case. The name search is told the order of none of them.
+constexpr int kOrders = 4;
+using OrderKeys = std::array<std::array<uint8_t, 256>, kOrders>;
+
+OrderKeys orderKeys() {
+    OrderKeys keys{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool ascii = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        keys[0][b] = static_cast<uint8_t>(ascii ? platform::upperCase(c) : c);
+        keys[1][b] = static_cast<uint8_t>(ascii ? platform::foldCase(c) : c);
+        keys[2][b] = static_cast<uint8_t>(platform::upperCase(c));
+        keys[3][b] = static_cast<uint8_t>(platform::foldCase(c));
+    }
+    return keys;
 }
 
-// How the first characters of a piece compare with a folded catchword:
-// below, matching, or above it in the list's order.
-int comparePrefix(std::string_view piece, std::string_view catchword) {
-    for (std::size_t i = 0; i < catchword.size(); ++i) {
-        if (i >= piece.size()) return -1;
-        const auto have = static_cast<unsigned char>(platform::toLowerAscii(piece[i]));
-        const auto want = static_cast<unsigned char>(catchword[i]);
-        if (have != want) return have < want ? -1 : 1;
+// Where a line stands beside the catchword in the list, whichever of the
+// orders it is sorted in: below (every earlier line is below too), above
+// (so is every later one), or anywhere else, which may match.
+enum class Place { Below, Within, Above };
+
+class CatchwordPlace {
+public:
+    explicit CatchwordPlace(std::string_view catchword) : keys_(orderKeys()) {
+        // Per order and character, the lowest and highest key of the letters
+        // the catchword's character matches.
+        for (int order = 0; order < kOrders; ++order) {
+            for (char c : catchword) {
+                uint8_t lowest = 255;
+                uint8_t highest = 0;
+                for (int b = 0; b < 256; ++b) {
+                    if (platform::foldCase(static_cast<char>(b)) != platform::foldCase(c)) continue;
+                    lowest = std::min(lowest, keys_[order][b]);
+                    highest = std::max(highest, keys_[order][b]);
+                }
+                lowest_[order].push_back(lowest);
+                highest_[order].push_back(highest);
+            }
+        }
     }
-    return 0;
+
+    Place of(std::string_view piece) const {
+        bool below = true;
+        bool above = true;
+        for (int order = 0; order < kOrders && (below || above); ++order) {
+            below = below && compare(piece, order, lowest_[order]) < 0;
+            above = above && compare(piece, order, highest_[order]) > 0;
+        }
+        return below ? Place::Below : above ? Place::Above : Place::Within;
+    }
+
+private:
+    // The piece's first characters against a bound, by the keys of an order;
+    // a piece too short is below.
+    int compare(std::string_view piece, int order, const std::vector<uint8_t>& bound) const {
+        for (std::size_t i = 0; i < bound.size(); ++i) {
+            if (i >= piece.size()) return -1;
+            const uint8_t key = keys_[order][static_cast<uint8_t>(piece[i])];
+            if (key != bound[i]) return key < bound[i] ? -1 : 1;
+        }
+        return 0;
+    }
+
+    OrderKeys keys_;
+    std::array<std::vector<uint8_t>, kOrders> lowest_;
+    std::array<std::vector<uint8_t>, kOrders> highest_;
+};
+
+bool beginsWith(std::string_view piece, std::string_view catchword) {
+    return piece.size() >= catchword.size() &&
+           platform::equalsNoCase(piece.substr(0, catchword.size()), catchword);
 }
 
 // The part of the list the index leaves for a catchword's initial.
@@ -95,7 +166,7 @@ int64_t lineStartAfter(ListReader& reader, int64_t offset, int64_t limit) {
 
 // Where reading must begin so that no match is missed: every line before it
 // sorts below the catchword.
-int64_t firstCandidate(ListReader& reader, Range range, std::string_view catchword) {
+int64_t firstCandidate(ListReader& reader, Range range, const CatchwordPlace& place) {
     int64_t low = range.start;
     int64_t high = range.end;
     std::string piece;
@@ -107,7 +178,7 @@ int64_t firstCandidate(ListReader& reader, Range range, std::string_view catchwo
             continue;
         }
         reader.next(piece, kPieceBytes);
-        if (comparePrefix(piece, catchword) < 0) {
+        if (place.of(piece) == Place::Below) {
             low = line;
         } else {
             high = line;
@@ -150,24 +221,11 @@ ui::WindowId openScanNotice() {
     return notice;
 }
 
-enum class Scan { Found, NotFound, Escaped };
-
-Scan scanForAddress(platform::BinaryFile& list, std::string_view ownAddress,
-                    const std::string& address, std::string& sysop) {
-    bool escaped = false;
-    const std::optional<std::string> line =
-        firstLineOfAddress(list, address, ownAddress, [&escaped] {
-            escaped = ui::peekKey() == ui::key::kEsc;
-            ui::presentThrottled();
-            return escaped;
-        });
-    if (escaped) {
-        ui::flushKeys();
-        return Scan::Escaped;
-    }
-    if (!line) return Scan::NotFound;
-    sysop = nameOfLine(*line);
-    return Scan::Found;
+// A text every line with the target address holds: the net number and its
+// slash (a list address has no other form of it, leading zeros aside).
+std::string netMark(std::string_view target, std::string_view ownAddress) {
+    const auto wanted = addressNumbers(target, zoneOf(ownAddress));
+    return wanted ? std::to_string(wanted->net) + "/" : std::string();
 }
 
 // The pick list of the matches, the bar on `start`; the index chosen, or -1
@@ -198,29 +256,14 @@ int lineOfAddress(const std::vector<std::string>& lines, std::string_view addres
 
 }  // namespace
 
-std::optional<std::string> firstLineOfAddress(platform::BinaryFile& list,
-                                              std::string_view address,
-                                              std::string_view ownAddress,
-                                              const std::function<bool()>& stop) {
-    const std::string wanted = platform::trimmed(address);
-    const std::string own = platform::trimmed(ownAddress);
-    list.seek(0);
-    std::string piece;
-    while (list.readPiece(piece, kAddressPieceBytes)) {
-        if (stop && stop()) return std::nullopt;
-        if (lineHasAddress(piece, wanted, own)) return platform::trimmed(piece);
-    }
-    return std::nullopt;
-}
-
 NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
                        std::string_view catchword) {
     NameMatches found;
     if (catchword.empty()) return found;
-    const std::string wanted = folded(catchword);
+    const CatchwordPlace place(catchword);
     const Range range = searchRange(index, catchword[0], list.length());
     ListReader reader(list);
-    const int64_t from = firstCandidate(reader, range, wanted);
+    const int64_t from = firstCandidate(reader, range, place);
 
     reader.seek(from);
     std::string piece;
@@ -228,12 +271,57 @@ NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
     while ((first || reader.position() < range.end) && !found.tooMany &&
            reader.next(piece, kPieceBytes)) {
         first = false;
-        const int order = comparePrefix(piece, wanted);
-        if (order > 0) break;  // sorted: nothing further begins with it
-        if (order == 0) addMatch(found, piece);
+        // Sorted: nothing further begins with it. The rest of a long line
+        // says nothing of the order.
+        if (reader.startsLine() && place.of(piece) == Place::Above) break;
+        if (beginsWith(piece, catchword)) addMatch(found, piece);
     }
     found.bytesRead = reader.bytesRead();
     return found;
+}
+
+AddressLine findAddressLine(platform::BinaryFile& list, std::string_view target,
+                            std::string_view ownAddress, const std::function<bool()>& stop,
+                            int64_t from) {
+    AddressLine result;
+    const std::string mark = netMark(target, ownAddress);
+    if (mark.empty()) return result;  // no line has what is no address
+    platform::PieceSplitter splitter(kAddressPieceBytes);
+    std::vector<char> block(kAddressBlockBytes);
+    const char* blockEnd = nullptr;
+    const char* nextMark = nullptr;  // in the block, at or after the piece's start
+    const auto markFrom = [&](const char* from) {
+        const void* at = memmem(from, static_cast<std::size_t>(blockEnd - from), mark.data(),
+                                mark.size());
+        return at != nullptr ? static_cast<const char*>(at) : blockEnd;
+    };
+    const auto onPiece = [&](const platform::LinePiece& piece) {
+        const char* begin = piece.bytes.data();
+        const char* end = begin + piece.bytes.size();
+        // A piece within the block is only looked at when it holds the mark;
+        // one carried over from the block before is always.
+        if (begin >= block.data() && end <= blockEnd) {
+            if (nextMark < begin) nextMark = markFrom(begin);
+            if (nextMark + mark.size() > end) return true;
+        }
+        if (!lineHasAddress(piece.bytes, target, ownAddress)) return true;
+        result = AddressLine{AddressScan::Found, std::string(piece.bytes),
+                             from + piece.offset + static_cast<int64_t>(piece.bytes.size())};
+        return false;
+    };
+    list.seek(from);
+    for (;;) {
+        if (stop && stop()) return AddressLine{AddressScan::Stopped, {}, from};
+        const std::size_t got = list.read(block.data(), block.size());
+        blockEnd = block.data() + got;
+        nextMark = block.data();
+        nextMark = markFrom(nextMark);
+        if (!splitter.feed(std::string_view(block.data(), got), onPiece)) return result;
+        if (got < block.size()) break;
+    }
+    blockEnd = nullptr;
+    splitter.finish(onPiece);
+    return result;
 }
 
 std::string sysopOfLine(std::string_view line) {
@@ -296,12 +384,21 @@ bool findSysopByName(UserList& users, std::string_view ownAddress, std::string& 
 bool findSysopByAddress(UserList& users, std::string_view ownAddress, const std::string& address,
                         std::string& sysop) {
     const ui::WindowId notice = openScanNotice();
-    const Scan result = scanForAddress(users.file, ownAddress, address, sysop);
+    const AddressLine hit = findAddressLine(
+        users.file, platform::trimmed(address), platform::trimmed(ownAddress), [] {
+            if (ui::peekKey() == ui::key::kEsc) {
+                ui::flushKeys();
+                return true;
+            }
+            ui::presentThrottled();
+            return false;
+        });
     ui::closeWindow(notice);
-    if (result == Scan::NotFound) {
+    if (hit.end == AddressScan::NotFound) {
         ui::errorBox("Could not find a name in", "your current FIDOUSER.LST");
     }
-    return result == Scan::Found;
+    if (hit.end == AddressScan::Found) sysop = nameOfLine(hit.line);
+    return hit.end == AddressScan::Found;
 }
 
 }  // namespace userlist

@@ -21,6 +21,7 @@ constexpr std::size_t kMatchChars = 99;         // a listed line is cut to this
 constexpr std::size_t kNameColumns = 40;        // the name; the address follows
 constexpr std::size_t kTargetAddressCap = 25;   // what the request target holds
 constexpr std::size_t kAddressPieceBytes = 99;  // the address search reads lines of this
+constexpr std::size_t kAddressBlockBytes = 256 * 1024;  // and the list in blocks of this
 
 struct NameMatches {
     std::vector<std::string> lines;  // trimmed, in the order of the list
@@ -28,11 +29,14 @@ struct NameMatches {
     int64_t bytesRead = 0;
 };
 
-// The lines that begin with the catchword (ASCII letters in any case), read
-// only within the run of its initial letter that the index gives; a letter
-// without a run is searched from the start of the list up to the next run,
-// and a catchword that does not begin with a letter in the whole list. The
-// list being sorted by name, the run is narrowed by halving first.
+// The lines that begin with the catchword (letters in any case, as
+// platform::foldCase), read only within the run of its initial letter that
+// the index gives; a letter without a run is searched from the start of the
+// list up to the next run, and a catchword that does not begin with a letter
+// in the whole list. The list being sorted by name (its bytes, with the
+// ASCII or all CP437 letters folded to one case), the run is narrowed by
+// halving first, and reading ends at a line that sorts above every line the
+// catchword could match in any of those orders.
 NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
                        std::string_view catchword);
 
@@ -50,12 +54,19 @@ bool sameAddress(std::string_view listAddress, std::string_view target,
 // as its address.
 bool lineHasAddress(std::string_view line, std::string_view target, std::string_view ownAddress);
 
-// The first line of the list, trimmed, whose address is `address`; nothing
-// when none is. `stop` is asked before each line: true ends the search.
-std::optional<std::string> firstLineOfAddress(platform::BinaryFile& list,
-                                              std::string_view address,
-                                              std::string_view ownAddress,
-                                              const std::function<bool()>& stop = {});
+enum class AddressScan { Found, NotFound, Stopped };
+struct AddressLine {
+    AddressScan end = AddressScan::NotFound;
+    std::string line;  // the piece found, as read
+    int64_t next = 0;  // where the list goes on after it
+};
+// The first line of the list, read from `from` (a line start) in large
+// blocks, whose address is the target (see lineHasAddress); the reading
+// stops there. `stop`, asked before each block, ends the scan early when it
+// says so.
+AddressLine findAddressLine(platform::BinaryFile& list, std::string_view target,
+                            std::string_view ownAddress, const std::function<bool()>& stop = {},
+                            int64_t from = 0);
 
 // The catchword in `sysop` is looked up and the operator picks a line; the
 // line's name and address become the target. True when the entry is settled

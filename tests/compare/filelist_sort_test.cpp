@@ -173,16 +173,16 @@ TEST_F(SortOldFilelistTest, TinyListsAndListsWithoutEntriesSort) {
     }
 }
 
-TEST_F(SortOldFilelistTest, LongLinesAreReadInPiecesAndOddBytesPassThrough) {
+TEST_F(SortOldFilelistTest, TheRestOfALongLineIsNoEntryAndOddBytesPassThrough) {
     dir.write("new.lst", "");
-    // The second piece of an over-long line is tested as a line of its own;
-    // a list with CR only is one long line; binary bytes are kept.
+    // The second piece of an over-long line is never an entry, whatever it
+    // begins with; a list with CR only is one long line; binary bytes are kept.
     dir.write("old.lst", std::string(119, 'X') + "CONT.ZIP     1 second piece\n" +
                              "CRA.ZIP      1\rCRB.ZIP      2\r" + "\n" +
                              std::string("N\0L.ZIP\x1B     1\n", 15));
     auto lists = sort(dir.file("new.lst"), dir.file("old.lst"));
     ASSERT_TRUE(lists.has_value());
-    EXPECT_EQ(sortedText(*lists), "CONT.ZIP\r\nCRA.ZIP\r\n" + std::string("N\0L.ZIP\x1B\r\n", 10));
+    EXPECT_EQ(sortedText(*lists), "CRA.ZIP\r\n" + std::string("N\0L.ZIP\x1B\r\n", 10));
     compare::discardSortedList(*lists);
 }
 

@@ -145,6 +145,14 @@ TEST_F(NewFilesTest, TheLastLineIsReportedOnceWithOrWithoutItsLineEnd) {
     EXPECT_EQ(report(), entry("LAST.ZIP", "1 no end"));
 }
 
+TEST_F(NewFilesTest, TheRestOfALongLineIsNoNewFile) {
+    // 119 bytes make one read; the rest looks like an entry of its own.
+    const std::string longLine = entry("OLD.ZIP", std::string(106, 'w') + "ys, etc. ASM source.");
+    EXPECT_EQ(longLine.substr(119, 13), "ys, etc. ASM ");
+    EXPECT_EQ(runReport(longLine + entry("NEW.ZIP"), entry("OLD.ZIP")), 1);
+    EXPECT_EQ(report(), entry("NEW.ZIP"));
+}
+
 TEST_F(NewFilesTest, TheWindowShowsSeventyFiveCharactersAndTheReportTheWholeLine) {
     const std::string rest = "12345 01-02-93 " + std::string(60, 'd') + " and the end";
     keys.recordScreens(true);

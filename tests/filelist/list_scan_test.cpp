@@ -190,7 +190,8 @@ TEST_F(ListScanTest, SpaceSkipsOnlyTheListBeingRead) {
 
 // Lines are compared as 149-byte reads give them: a long line goes on as a
 // piece of its own after 149 bytes, wherever the blocks of the read end.
-TEST_F(ListScanTest, PiecesOfLongLinesAndBlockEdgesAndAFinalLineWithoutLineFeed) {
+TEST_F(ListScanTest, TheRestOfALongLineBlockEdgesAndAFinalLineWithoutLineFeed) {
+    // The rest of a line longer than a read is no entry, whatever it begins with.
     const std::string longLine = std::string(149, 'x') + "NODE.ZIP piece\r\n";
     const std::string inside = std::string(100, 'y') + "NODE.ZIP not at a piece start\r\n";
     addList(0, "LONG", inside + longLine);
@@ -206,7 +207,7 @@ TEST_F(ListScanTest, PiecesOfLongLinesAndBlockEdgesAndAFinalLineWithoutLineFeed)
 
     backend.pushKey('Y');
     EXPECT_TRUE(scan(ScanMode::FullScan, "NODE.ZIP"));
-    EXPECT_EQ(resultAt(1, 15), "NODE.ZIP piece ");
+    EXPECT_EQ(resultAt(1, 15), "Not found!     ");
     EXPECT_EQ(resultAt(2, 25), "NODE.ARJ across the edge ");
     EXPECT_EQ(resultAt(3, 5), "NODE ");
 }

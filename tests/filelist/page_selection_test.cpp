@@ -98,6 +98,15 @@ TEST_F(PageSelectionTest, TheNameColumnIsPickedOnTheRowsOfItsLines) {
     EXPECT_EQ(attrAt(23, 17), 0x07);
 }
 
+TEST_F(PageSelectionTest, TheRestOfALongLineOffersNoName) {
+    // 119 bytes make one read: the rest of the line starts the next row.
+    const std::string description = "FILE.ZIP     300  " + std::string(101, 'd');
+    dir.write("LIST.TXT", description + "m. Remember, it is new\r\nNEXT.ZIP     5\r\n");
+    view({kF1, kEnter, kEnter, kEnter});  // the blank row takes nothing, as a heading
+    EXPECT_EQ(textAt(2, 1, 12), "            ");  // drawn by the viewer, offered by none
+    EXPECT_EQ(names(), (std::vector<std::string>{"FILE.ZIP", "NEXT.ZIP"}));
+}
+
 TEST_F(PageSelectionTest, AHeadingAddsNothingAndTheBarMovesOn) {
     view({kF1, kEnter, kEnter, kEnter});
     EXPECT_EQ(names(), (std::vector<std::string>{"PKZ204G.EXE", "README.TXT"}));

@@ -20,13 +20,25 @@ TEST(Text, TrimRemovesBlankTabCrLfAtBothEndsOnly) {
     }
 }
 
-TEST(Text, FindNoCaseFoldsAsciiLettersOnly) {
+TEST(Text, FindNoCaseFoldsTheLettersOfCodePage437) {
     EXPECT_EQ(platform::findNoCase("Node123.ZIP", "zip"), 8u);
     EXPECT_EQ(platform::findNoCase("abc", ""), 0u);
     EXPECT_EQ(platform::findNoCase("ab", "abc"), std::string::npos);
-    // CP437 0x84 and 0x8E are a-umlaut in small and capital: not folded.
-    EXPECT_EQ(platform::findNoCase("x\x8E", "\x84"), std::string::npos);
-    EXPECT_EQ(platform::findNoCase("x\x84", "\x84"), 1u);
+    // CP437 pairs, capital then small: A umlaut 8E/84, O umlaut 99/94, U umlaut
+    // 9A/81, E acute 90/82, A ring 8F/86, AE 92/91, C cedilla 80/87, N tilde A5/A4.
+    EXPECT_EQ(platform::findNoCase("KSE", "kse"), 0u);  // KÄSE, käse
+    EXPECT_EQ(platform::findNoCase("x", ""), 1u);
+    const char* const pairs[][2] = {{"", ""}, {"", ""}, {"", ""},
+                                    {"", ""}, {"", ""}, {"", ""},
+                                    {"¥", "¤"}};
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(platform::equalsNoCase(pair[0], pair[1])) << pair[0];
+        EXPECT_EQ(platform::upperCase(pair[1][0]), pair[0][0]);
+        EXPECT_EQ(platform::foldCase(pair[0][0]), pair[1][0]);
+    }
+    // An accented letter without a capital (a circumflex 83) stays apart.
+    EXPECT_EQ(platform::findNoCase("", ""), std::string::npos);
+    EXPECT_EQ(platform::upperCase('\x83'), '\x83');
     EXPECT_TRUE(platform::containsNoCase("FidoUser.Lst", "USER"));
     EXPECT_TRUE(platform::equalsNoCase("FIDOUSER.LST", "fidouser.lst"));
     EXPECT_FALSE(platform::equalsNoCase("fidouser.ls", "fidouser.lst"));

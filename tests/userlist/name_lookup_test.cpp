@@ -156,6 +156,43 @@ TEST_F(NameLookupTest, ALongSortedListGivesWhatAFullReadGives) {
     EXPECT_LT(matches("Milton, G150").bytesRead, runOfM / 20) << "halved, not read through";
 }
 
+// Names with CP437 letters (84/8E a umlaut, 94/99 o umlaut, 81/9A u umlaut)
+// in a list sorted by its bytes with the ASCII letters folded to upper case,
+// and in one with all CP437 letters folded: the search reads past lines that
+// only one of the orders puts above the catchword.
+TEST_F(NameLookupTest, ListsSortedWithCodePageLettersFindEveryMatch) {
+    std::string fillers;  // enough bytes for the run to be halved first
+    for (int i = 100; i < 200; ++i) fillers += line60("Maier, G" + std::to_string(i), "2:240/1");
+    const std::string nagel = line60("Nagel, Ina", "2:240/9");
+    const std::string mueller = line60("M\x81ller, Anna", "2:240/2");
+    const std::string maeder = line60("M\x84" "der, Eva", "2:240/3");
+    const std::string moerike = line60("M\x94rike, Udo", "2:240/4");
+    const std::string muellerCaps = line60("M\x9ALLER, HANS", "2:240/5");
+    const std::string asciiFolded = fillers + mueller + maeder + moerike + muellerCaps + nagel;
+    const std::string cp437Folded = fillers + maeder + moerike + muellerCaps + mueller + nagel;
+    struct Case {
+        std::string_view catchword;
+        std::vector<std::string> asciiFolded;  // the lines found, in list order
+        std::vector<std::string> cp437Folded;
+    };
+    const std::string m1 = platform::trimmed(mueller);
+    const std::string m2 = platform::trimmed(muellerCaps);
+    const Case cases[] = {
+        {"m\x81ller", {m1, m2}, {m2, m1}},
+        {"M\x9AL", {m1, m2}, {m2, m1}},
+        {"m\x94", {platform::trimmed(moerike)}, {platform::trimmed(moerike)}},
+        {"M\x8E", {platform::trimmed(maeder)}, {platform::trimmed(maeder)}},
+    };
+    for (const bool cp437 : {false, true}) {
+        build(cp437 ? cp437Folded : asciiFolded);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.catchword) + (cp437 ? " in CP437 order" : " in ASCII order"));
+            EXPECT_EQ(matches(c.catchword).lines, cp437 ? c.cp437Folded : c.asciiFolded);
+        }
+        EXPECT_LT(matches("m\x81ller").bytesRead, static_cast<int64_t>(fillers.size()));
+    }
+}
+
 TEST_F(NameLookupTest, TheChosenLineGivesNameFirstAndAddress) {
     buildFixture("fidouser60.lst");
     sysop = "smith";
@@ -297,6 +334,38 @@ TEST_F(NameLookupTest, TheAddressScanFindsTheNameInBothLayouts) {
         EXPECT_EQ(sysop, "Smith, John Paul");
         EXPECT_TRUE(screen.drew("Scanning for name"));
     }
+}
+
+// The address scan reads the list in blocks of 256 KB and 99-byte pieces:
+// the first line with the address, wherever the blocks end, and no block
+// after it.
+TEST_F(NameLookupTest, TheAddressScanStopsAtTheFirstLineWithTheAddress) {
+    std::string list;
+    while (list.size() < 256 * 1024 - 30) list += line60("Other, Name", "2:250/17");
+    const std::string across = line60("Across, Edge", "2:0240/05.0");  // leading zeros
+    const std::string later = line60("Later, Same", "240/5");
+    list += across + later;
+    std::string tail;
+    while (tail.size() < 600 * 1024) tail += line60("After, Name", "1:240/5");
+    build(list + tail);
+    const std::string own = "2:250/1";
+    platform::BinaryFile& file = run.users.file;
+    const userlist::AddressLine first = userlist::findAddressLine(file, "2:240/5", own);
+    EXPECT_EQ(first.end, userlist::AddressScan::Found);
+    EXPECT_EQ(first.line, across.substr(0, 62));
+    EXPECT_EQ(first.next, static_cast<int64_t>(list.size() - later.size()));
+    EXPECT_LE(file.tell(), static_cast<int64_t>(2 * 256 * 1024)) << "read no further";
+    const userlist::AddressLine second =
+        userlist::findAddressLine(file, "2:240/5", own, {}, first.next);
+    EXPECT_EQ(second.line, later);
+    EXPECT_EQ(userlist::findAddressLine(file, "2:240/5", own, {}, second.next).end,
+              userlist::AddressScan::NotFound);
+    // The rest of a line longer than a piece is a line of its own.
+    build(std::string(99, 'x') + line60("Piece, Two", "2:240/5") + tail);
+    EXPECT_EQ(userlist::findAddressLine(file, "2:240/5", own).line,
+              line60("Piece, Two", "2:240/5"));
+    EXPECT_EQ(userlist::findAddressLine(file, "2:240/5", own, [] { return true; }).end,
+              userlist::AddressScan::Stopped);
 }
 
 TEST_F(NameLookupTest, AnAddressNotInTheListIsReported) {
