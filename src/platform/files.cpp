@@ -11,6 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/faults.h"
+#include "platform/handles.h"
+#include "platform/handles.h"
 #include "platform/temp_files.h"
 #include "platform/words.h"
 
@@ -78,19 +80,20 @@ mode_t newFileMode() {
 
 int openPlainFile(const std::string& path, OpenMode mode) {
     if (creates(mode) && !faultAllows(FileOp::Create)) return -1;
-    int fd = ::open(path.c_str(), openFlags(mode), 0666);
-    if (fd < 0 && errno == EEXIST && mode == OpenMode::Recreate && removeFile(path)) {
-        fd = ::open(path.c_str(), openFlags(mode), 0666);
+    UniqueFd fd(::open(path.c_str(), openFlags(mode), 0666));
+    if (!fd.valid() && errno == EEXIST && mode == OpenMode::Recreate && removeFile(path)) {
+        fd.reset(::open(path.c_str(), openFlags(mode), 0666));
     }
-    if (fd < 0) return -1;
+    if (!fd.valid()) return -1;
     struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool ready = regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
-                       (mode != OpenMode::Create || ftruncate(fd, 0) == 0);
-    if (ready) return fd;
+    const bool regular = fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool ready = regular &&
+                       fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) == 0 &&
+                       (mode != OpenMode::Create || ftruncate(fd.get(), 0) == 0);
+    if (ready) return fd.release();
     // The caller tells the reason: a directory or device is no plain file.
     const int error = regular ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
+    fd.reset();
     errno = error;
     return -1;
 }
@@ -118,14 +121,12 @@ bool BinaryFile::open(const std::string& path, OpenMode mode) {
     close();
     failed_ = false;
     lastOp_ = LastOp::None;
-    const int fd = openPlainFile(path, mode);
-    if (fd < 0) return false;
+    UniqueFd fd(openPlainFile(path, mode));
+    if (!fd.valid()) return false;
     const bool readOnly = mode == OpenMode::Read || mode == OpenMode::ReadOwn;
-    std::FILE* file = fdopen(fd, readOnly ? "rb" : "r+b");
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
+    std::FILE* file = fdopen(fd.get(), readOnly ? "rb" : "r+b");
+    if (file == nullptr) return false;
+    fd.release();  // the stream owns it now
     file_ = file;
     position_ = 0;
     return true;
@@ -320,22 +321,19 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     removeStaleTempFiles(directory);
     const std::string temp = temporaryPath(directory, fileNameOf(path));
     TempFileGuard guard(temp);  // before the file exists: no signal leaves it behind
-    const int fd = openPlainFile(temp, OpenMode::CreateNew);
-    if (fd < 0) return false;
+    UniqueFd fd(openPlainFile(temp, OpenMode::CreateNew));
+    if (!fd.valid()) return false;
     const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
-    bool ok = fchmod(fd, mode) == 0 && writeAllTo(fd, bytes) && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes) && fsync(fd.get()) == 0;
+    ok = fd.reset() && ok;
     // Over the name, as the function's name says: not renameFile, which never
     // replaces. rename() replaces a link itself, never what it names.
     ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) return false;  // the guard removes the new file
     guard.release();
     // Make the new name itself survive a crash.
-    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
-    }
+    const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) fsync(dir.get());
     return true;
 }
 

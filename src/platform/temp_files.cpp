@@ -109,8 +109,11 @@ TempFileGuard::~TempFileGuard() { removeNow(); }
 
 void TempFileGuard::removeNow() {
     if (path_.empty()) return;
-    // A cleanup, not one of the program's own removals: it bypasses the fault seam.
+    // A cleanup, not one of the program's own removals: it bypasses the fault
+    // seam, and leaves errno telling why the write it cleans up after failed.
+    const int error = errno;
     ::unlink(path_.c_str());
+    errno = error;
     release();
 }
 
