@@ -86,14 +86,14 @@ class RealBinaryTest : public varo_test::RequestTest {
 protected:
     void SetUp() override {
         RequestTest::SetUp();
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.sysopName = "Ann Operator";
         c.ownAddress = "2:240/5";
         c.mailerType = "Binkley";
         // The program may be run as nobody: the tree is open to it.
         fs::permissions(dir.path(), fs::perms(0755));
     }
-    void save() { ASSERT_TRUE(settings::writeSettings()); }
+    void save() { ASSERT_TRUE(settings::writeSettings(run.settings)); }
 };
 
 TEST_F(RealBinaryTest, WritesMessagesThatATosserAccepts) {
@@ -137,14 +137,14 @@ TEST_F(RealBinaryTest, WritesMessagesThatATosserAccepts) {
 }
 
 TEST_F(RealBinaryTest, BinkdModeWritesTheRequestAndTheFlowFile) {
-    settings::Config& c = settings::config();
+    settings::Config& c = config();
     c.mailerType = "binkd";
     c.outboundPath = dir.file("outb");
     fs::create_directory(c.outboundPath);
     save();
-    const VaroRun run = runVaro(dir, {"request", "2:240/17", "--crash", "NODELIST"});
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, c.outboundPath + "/00f00011.req\n" + c.outboundPath + "/00f00011.clo\n");
+    const VaroRun result = runVaro(dir, {"request", "2:240/17", "--crash", "NODELIST"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, c.outboundPath + "/00f00011.req\n" + c.outboundPath + "/00f00011.clo\n");
     EXPECT_EQ(dir.read("outb/00f00011.req"), "NODELIST\r\n");
 }
 
@@ -176,17 +176,17 @@ TEST_F(RealBinaryTest, ComparesAPackedListAsTheScreensDo) {
     if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0) {
         GTEST_SKIP() << "zip and unzip are not installed";
     }
-    settings::config().packers[1].command = "unzip -qq";
+    config().packers[1].command = "unzip -qq";
     save();
     dir.write("old.lst", entry("NODELIST.Z42", "  1000 Nodelist\r\n"));
     dir.write("NEW.LST", entry("NODELIST.A43", "  1001 Nodelist\r\n") +
                              entry("NEWTOOL.ZIP", "  5000 A new tool\r\n"));
     const std::string zip = "cd '" + dir.path() + "' && zip -q new.zip NEW.LST";
     ASSERT_EQ(std::system(zip.c_str()), 0);
-    const VaroRun run = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("old.lst"),
-                                      "--output", dir.file("report.txt")});
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n");
+    const VaroRun result = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("old.lst"),
+                                         "--output", dir.file("report.txt")});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n");
     EXPECT_EQ(dir.read("report.txt"), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\r\n");
 
     const VaroRun missing = runVaro(dir, {"compare", dir.file("new.zip"), dir.file("nowhere.lst")});

@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "app/command_backend.h"
+#include "as_nobody.h"
 #include "cli_expected.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "core_request_fixture.h"
 #include "message_bytes.h"
 #include "netmail/request_writer.h"
+#include "numbered_names.h"
 #include "platform/faults.h"
 #include "platform/rundir.h"
 #include "settings/config.h"
@@ -94,7 +96,7 @@ TEST(CommandLineParser, ARequestTakesAtMostFortyNames) {
     for (int i = 0; i < 40; ++i) words.push_back("F" + std::to_string(i));
     EXPECT_EQ(app::parseCommandLine(words).error, "");
     words.push_back("ONEMORE");
-    EXPECT_NE(app::parseCommandLine(words).error, "");
+    EXPECT_EQ(app::parseCommandLine(words).error, "request: too many operands (at most 40 names)");
 }
 
 // ---- The commands in the process --------------------------------------
@@ -104,7 +106,7 @@ protected:
     void SetUp() override {
         RequestTest::SetUp();
         setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.sysopName = "Ann Operator";
         c.ownAddress = "2:240/5";
         c.mailerType = "Binkley";
@@ -119,16 +121,23 @@ protected:
     }
 
     // The settings as a script finds them: in the file.
-    void save() { ASSERT_TRUE(settings::writeSettings()); }
+    void save() { ASSERT_TRUE(settings::writeSettings(run.settings)); }
     int execute(const std::vector<std::string>& words) {
         out.str("");
         err.str("");
         boxes.str("");
         return app::runCommandLine(words, out, err);
     }
-    int run(const std::vector<std::string>& words) {
+    int saveAndExecute(const std::vector<std::string>& words) {
         save();
         return execute(words);
+    }
+    // The settings a later run reads from the file.
+    settings::Settings stored() const {
+        settings::Settings read;
+        read.path = run.settings.path;
+        EXPECT_EQ(settings::readSettings(read), settings::SettingsRead::Read);
+        return read;
     }
 
     std::vector<std::string> netmailNames() const {
@@ -162,22 +171,20 @@ TEST_F(CommandLineTest, RequestsToANodeAPointAndAnotherZoneAreTheScreensMessages
     for (const auto& c : cases) {
         fs::remove_all(netmail);
         fs::create_directory(netmail);
-        netmail::resetMessageNumbers();
         ASSERT_EQ(execute(c.words), app::kExitOk) << err.str();
         EXPECT_EQ(out.str(), netmail + "/2.msg\n");
         EXPECT_EQ(err.str(), "");
         EXPECT_EQ(dir.read("netmail/2.msg"), expectedMessage(c.expected)) << c.words[1];
     }
     // The flags were for those requests only.
-    EXPECT_EQ(settings::readSettings(), settings::SettingsRead::Read);
-    EXPECT_EQ(settings::config().statusFlags, 0x0983);
+    EXPECT_EQ(stored().config.statusFlags, 0x0983);
 }
 
 TEST_F(CommandLineTest, ManyNamesGoIntoSeveralMessagesOneLineEach) {
     // Five names of 13 characters make a subject of 69; a sixth would not fit.
     std::vector<std::string> words{"request", "2:240/17"};
     for (int i = 0; i < 7; ++i) words.push_back("NAMEFILE" + std::to_string(i) + ".ZIP");
-    ASSERT_EQ(run(words), app::kExitOk) << err.str();
+    ASSERT_EQ(saveAndExecute(words), app::kExitOk) << err.str();
     EXPECT_EQ(out.str(), netmail + "/2.msg\n" + netmail + "/3.msg\n");
     EXPECT_EQ(dir.read("netmail/3.msg").substr(72, 28),
               std::string("NAMEFILE5.ZIP NAMEFILE6.ZIP\0", 28));
@@ -187,17 +194,17 @@ TEST_F(CommandLineTest, TheSysopComesFromTheUserList) {
     dir.write("FIDOUSER.LST",
               "Sample, Ann Lee                         2:240/17\r\n"
               "Zebra, Zed                              240/99\r\n");
-    settings::config().userlistPath = dir.path();
-    ASSERT_EQ(run({"request", "17", "FILES"}), app::kExitOk) << err.str();
+    config().userlistPath = dir.path();
+    ASSERT_EQ(saveAndExecute({"request", "17", "FILES"}), app::kExitOk) << err.str();
     EXPECT_EQ(dir.read("netmail/2.msg").substr(36, 15), std::string("Ann Lee Sample\0", 15));
-    ASSERT_EQ(run({"request", "99", "FILES"}), app::kExitOk) << err.str();
+    ASSERT_EQ(saveAndExecute({"request", "99", "FILES"}), app::kExitOk) << err.str();
     EXPECT_EQ(dir.read("netmail/3.msg").substr(36, 10), std::string("Zed Zebra\0", 10));
-    ASSERT_EQ(run({"request", "18", "FILES"}), app::kExitOk) << err.str();
+    ASSERT_EQ(saveAndExecute({"request", "18", "FILES"}), app::kExitOk) << err.str();
     EXPECT_EQ(dir.read("netmail/4.msg").substr(36, 6), std::string("Sysop\0", 6));
 }
 
 TEST_F(CommandLineTest, BinkdGetsTheRequestAndThePollInItsOutbound) {
-    settings::Config& c = settings::config();
+    settings::Config& c = config();
     c.mailerType = "binkd";
     c.outboundPath = dir.file("outb");
     fs::create_directory(c.outboundPath);
@@ -225,6 +232,15 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
     } cases[] = {
         {{"request", "2:240/", "FILES"}, app::kExitUsage, "varo: Invalid Adress!\nvaro: 2:240/\n"},
         {{"request", "two", "FILES"}, app::kExitUsage, "varo: Invalid Adress!\nvaro: two\n"},
+        // No zone 0: no mailer routes it.
+        {{"request", "0:0/0", "FILES"}, app::kExitUsage, "varo: Invalid Adress!\nvaro: 0:0/0\n"},
+        {{"request", "0:240/17", "FILES"},
+         app::kExitUsage,
+         "varo: Invalid Adress!\nvaro: 0:240/17\n"},
+        // The header holds CP437 only; a character it lacks is not made a '?'.
+        {{"request", "17", "--to", "Ann \u4e2d", "FILES"},
+         app::kExitUsage,
+         "varo: --to holds characters a message cannot carry: Ann \u4e2d\nUsage:"},
         {{"request", "17", "--bogus", "FILES"},
          app::kExitUsage,
          "varo: unknown option: --bogus\nUsage:"},
@@ -236,10 +252,15 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
         {{"request", "17", "--to", " ", "F"}, app::kExitUsage, "--to needs a name"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run(c.words), c.code) << c.words[1];
+        EXPECT_EQ(saveAndExecute(c.words), c.code) << c.words[1];
         EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "");
     }
+    std::vector<std::string> tooMany{"request", "17"};
+    for (const std::string& name : varo_test::numberedNames(41, 8)) tooMany.push_back(name);
+    EXPECT_EQ(saveAndExecute(tooMany), app::kExitUsage);
+    EXPECT_EQ(err.str().rfind("varo: request: too many operands (at most 40 names)\nUsage:", 0), 0u)
+        << err.str();
     EXPECT_TRUE(netmailNames().empty());
 
     save();
@@ -251,7 +272,25 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
 
     fs::remove(dir.file("VARO.SYS"));
     EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
-    EXPECT_EQ(err.str(), "varo: No VARO.SYS found!\nvaro: Run varo without arguments first.\n");
+    EXPECT_EQ(err.str(), "varo: No VARO.SYS found! (" + dir.file("VARO.SYS") +
+                             ")\nvaro: Run varo without arguments first.\n");
+}
+
+TEST_F(CommandLineTest, ASettingsFileThatCannotBeReadIsNamedWithTheReason) {
+    const std::string path = dir.file("VARO.SYS");
+    fs::create_directory(path);
+    EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
+    EXPECT_EQ(err.str(), "varo: Could not read " + path + ":\nvaro: Is a directory\n");
+    EXPECT_EQ(out.str(), "");
+    fs::remove(path);
+
+    save();
+    fs::permissions(path, fs::perms::none);
+    varo_test::runWherePermissionsBind({dir.path()}, [&] {
+        EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
+        EXPECT_EQ(err.str(), "varo: Could not read " + path + ":\nvaro: Permission denied\n");
+    });
+    EXPECT_TRUE(netmailNames().empty());
 }
 
 TEST_F(CommandLineTest, AFailedMessageStopsTheRunAndSaysHowManyWereWritten) {
@@ -269,18 +308,52 @@ TEST_F(CommandLineTest, AFailedMessageStopsTheRunAndSaysHowManyWereWritten) {
     EXPECT_EQ(netmailNames(), std::vector<std::string>{"2.msg"});
 }
 
-TEST_F(CommandLineTest, ARescanCommandThatCannotStartIsReportedAndTheRequestStands) {
-    settings::Config& c = settings::config();
-    c.rescanEnabled = 1;
-    c.rescanCommand = "no-such-rescan-program";
-    ASSERT_EQ(run({"request", "17", "FILES"}), app::kExitOk) << err.str();
-    EXPECT_EQ(out.str(), netmail + "/2.msg\n");
-    EXPECT_EQ(boxes.str(), "varo: can't find no-such-rescan-program\n");
+TEST_F(CommandLineTest, AFailedRescanCommandIsReportedAndTheRequestStands) {
+    // The mailer may not have seen the request: exit code 1, the message kept.
+    const struct {
+        std::string command;
+        int code;
+        std::string error;
+    } cases[] = {
+        {"true", app::kExitOk, ""},
+        {"false", app::kExitFailed,
+         "varo: Rescan command ended with exit status 1!\nvaro: false\n"},
+        {"exit 3", app::kExitFailed,
+         "varo: Rescan command ended with exit status 3!\nvaro: exit 3\n"},
+        {"no-such-rescan-program", app::kExitFailed,
+         "varo: Could not start the rescan command: can't find no-such-rescan-program\n"},
+    };
+    config().rescanEnabled = 1;
+    for (const auto& c : cases) {
+        fs::remove_all(netmail);
+        fs::create_directory(netmail);
+        config().rescanCommand = c.command;
+        EXPECT_EQ(saveAndExecute({"request", "17", "FILES"}), c.code) << c.command;
+        EXPECT_EQ(out.str(), netmail + "/2.msg\n") << c.command;
+        EXPECT_EQ(err.str(), c.error) << c.command;
+        EXPECT_EQ(boxes.str(), "") << c.command;
+        EXPECT_EQ(netmailNames(), std::vector<std::string>{"2.msg"}) << c.command;
+    }
+}
+
+TEST_F(CommandLineTest, TheFrontdoorSemaphoreIsPrintedWithTheMessage) {
+    config().mailerType = "Frontdoor";
+    config().rescanEnabled = 1;
+    config().systemPath = dir.file("fd");
+    fs::create_directory(config().systemPath);
+    ASSERT_EQ(saveAndExecute({"request", "17", "FILES"}), app::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n" + dir.file("fd/fdrescan.now") + "\n");
+    EXPECT_EQ(dir.read("fd/fdrescan.now"), "This file was generated by VARO");
 }
 
 TEST_F(CommandLineTest, TheBackendAnswersWaitsWithEscAndGivesUpOnEndlessAsking) {
+    // A box is not read back: the commands print what the work returned.
     ui::errorBox("Could not open:", "/some/list");
-    EXPECT_EQ(boxes.str(), "varo: Could not open:\nvaro: /some/list\n");
+    EXPECT_EQ(boxes.str(), "");
+    // What a child program left on the plain terminal is told at the wait.
+    cli.writePlain("can't find unzip\n", 0x07);
+    EXPECT_EQ(cli.readKey(-1), ui::key::kEsc);
+    EXPECT_EQ(boxes.str(), "varo: can't find unzip\n");
     EXPECT_EQ(cli.readKey(0), ui::key::kNone) << "a look at the keyboard finds nothing";
     EXPECT_THROW(
         for (int i = 0; i < 1000; ++i) {
@@ -289,29 +362,32 @@ TEST_F(CommandLineTest, TheBackendAnswersWaitsWithEscAndGivesUpOnEndlessAsking) 
         std::runtime_error);
 }
 
-TEST_F(CommandLineTest, LookupPrintsTheLinesOfANameOrAnAddress) {
+TEST_F(CommandLineTest, LookupPrintsTheLinesOfANameOrTheFirstLineOfAnAddress) {
     dir.write("fidouser.lst",
               "Miller, John                            2:240/17\r\n"
               "Mills, Ann                              240/18\r\n"
               "Milton, Bo                              1:101/1\r\n"
-              "Sample, Cy                              2:240/18\r\n");
-    settings::config().userlistPath = dir.path();
-    EXPECT_EQ(run({"lookup", "mill"}), app::kExitOk);
+              "Sample, Cy                              2:240/18\r\n"
+              "Zander, Al                              2:240/17\r\n");
+    config().userlistPath = dir.path();
+    EXPECT_EQ(saveAndExecute({"lookup", "mill"}), app::kExitOk);
     EXPECT_EQ(out.str(),
               "Miller, John                            2:240/17\n"
               "Mills, Ann                              240/18\n");
-    EXPECT_EQ(run({"lookup", "240/18"}), app::kExitOk);
-    EXPECT_EQ(out.str(),
-              "Mills, Ann                              240/18\n"
-              "Sample, Cy                              2:240/18\n");
-    EXPECT_EQ(run({"lookup", "Nobody"}), app::kExitFailed);
+    // An address names one system: the first of its lines, as the screens
+    // take the sysop from it.
+    EXPECT_EQ(saveAndExecute({"lookup", "2:240/17"}), app::kExitOk);
+    EXPECT_EQ(out.str(), "Miller, John                            2:240/17\n");
+    EXPECT_EQ(saveAndExecute({"lookup", "240/18"}), app::kExitOk);
+    EXPECT_EQ(out.str(), "Mills, Ann                              240/18\n");
+    EXPECT_EQ(saveAndExecute({"lookup", "Nobody"}), app::kExitFailed);
     EXPECT_EQ(err.str(),
               "varo: No such catchword found in list\n"
               "varo: Try again or reindex FIDOUSER.LST\n");
-    EXPECT_EQ(run({"lookup", "3:1/1"}), app::kExitFailed);
+    EXPECT_EQ(saveAndExecute({"lookup", "3:1/1"}), app::kExitFailed);
     EXPECT_EQ(err.str(), "varo: Could not find a name in\nvaro: your current FIDOUSER.LST\n");
-    settings::config().userlistPath.clear();
-    EXPECT_EQ(run({"lookup", "mill"}), app::kExitFailed);
+    config().userlistPath.clear();
+    EXPECT_EQ(saveAndExecute({"lookup", "mill"}), app::kExitFailed);
     EXPECT_NE(err.str().find("Wrong path to FIDOUSER.LST specified!"), std::string::npos);
 }
 
@@ -341,7 +417,8 @@ TEST_F(CompareCommandTest, WritesTheReportOfTheScreensAndPrintsIt) {
     const std::string report = entry("NEWTOOL.ZIP", "  5000 A new tool") + "\r\n" +
                                entry("Files.zip", "  2000 Case counts") + "\r\n";
     dir.write("differ.txt", "last week's");
-    ASSERT_EQ(run({"compare", "new.lst", dir.file("old.lst")}), app::kExitOk) << err.str();
+    ASSERT_EQ(saveAndExecute({"compare", "new.lst", dir.file("old.lst")}), app::kExitOk)
+        << err.str();
     EXPECT_EQ(dir.read("differ.txt"), report);
     EXPECT_EQ(out.str(), entry("NEWTOOL.ZIP", "  5000 A new tool") + "\n" +
                              entry("Files.zip", "  2000 Case counts") + "\n");
@@ -349,37 +426,44 @@ TEST_F(CompareCommandTest, WritesTheReportOfTheScreensAndPrintsIt) {
     // A link of the report's name is replaced, not written through.
     dir.write("elsewhere.txt", "kept");
     fs::create_symlink(dir.file("elsewhere.txt"), dir.file("week.txt"));
-    ASSERT_EQ(run({"compare", "new.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
+    ASSERT_EQ(saveAndExecute({"compare", "new.lst", "old.lst", "--output", "week.txt"}),
+              app::kExitOk);
     EXPECT_FALSE(fs::is_symlink(dir.file("week.txt")));
     EXPECT_EQ(dir.read("week.txt"), report);
     EXPECT_EQ(dir.read("elsewhere.txt"), "kept");
 
     // Nothing new: no report, as on the screens, and still a success.
-    ASSERT_EQ(run({"compare", "old.lst", "old.lst", "--output", "week.txt"}), app::kExitOk);
+    ASSERT_EQ(saveAndExecute({"compare", "old.lst", "old.lst", "--output", "week.txt"}),
+              app::kExitOk);
     EXPECT_EQ(out.str(), "");
     EXPECT_FALSE(fs::exists(dir.file("week.txt")));
     EXPECT_TRUE(fs::exists(dir.file("differ.txt")));
 }
 
 TEST_F(CompareCommandTest, TheReportIsTheOneOfTheScreens) {
-    ASSERT_EQ(run({"compare", "new.lst", "old.lst", "--output", "cli.txt"}), app::kExitOk);
+    ASSERT_EQ(saveAndExecute({"compare", "new.lst", "old.lst", "--output", "cli.txt"}),
+              app::kExitOk);
     ui::initScreen(keys);
     // One key is seen (and dropped) by the look for Esc, the next answers
     // "Scanning COMPLETE - PRESS ANY KEY!".
     keys.pushKeys({ui::key::kEnter, ui::key::kEnter});
-    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist("new.lst", "old.lst");
+    const compare::FailureSink noFailure = [](std::string_view line1, std::string_view line2) {
+        ADD_FAILURE() << line1 << " " << line2;
+    };
+    std::optional<compare::SortedOldList> lists =
+        compare::sortOldFilelist("new.lst", "old.lst", noFailure);
     ASSERT_TRUE(lists);
-    ASSERT_EQ(compare::reportNewFiles(*lists), 2);
+    ASSERT_EQ(compare::reportNewFiles(*lists, noFailure), 2);
     EXPECT_EQ(dir.read("cli.txt"), dir.read("differ.txt"));
 }
 
 TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
-    EXPECT_EQ(run({"compare", "new.lst", "missing.lst"}), app::kExitFailed);
+    EXPECT_EQ(saveAndExecute({"compare", "new.lst", "missing.lst"}), app::kExitFailed);
     EXPECT_EQ(err.str(), "varo: Could not open:\nvaro: " + dir.file("missing.lst") + "\n");
     // What the screens' code says in a box reaches the script too.
-    settings::config().packers[1].command = "no-such-unpacker -x";
+    config().packers[1].command = "no-such-unpacker -x";
     dir.write("new.zip", "not really");
-    EXPECT_EQ(run({"compare", "new.zip", "old.lst"}), app::kExitFailed);
+    EXPECT_EQ(saveAndExecute({"compare", "new.zip", "old.lst"}), app::kExitFailed);
     // The banner over the failure, as the plain terminal shows it.
     EXPECT_EQ(boxes.str(),
               "varo: " +
@@ -389,16 +473,23 @@ TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
                   "varo: ERROR: no-such-unpacker not found in current directory,\n"
                   "varo: or in any PATH directory.\n");
     EXPECT_EQ(err.str(), "varo: Could not unpack:\nvaro: " + dir.file("new.zip") + "\n");
+    // No unpacker for the kind: told so, and nothing is run.
+    config().packers[1].command = "  ";
+    dir.write("NEW.ZIP", "not really");
+    EXPECT_EQ(saveAndExecute({"compare", "NEW.ZIP", "old.lst"}), app::kExitFailed);
+    EXPECT_EQ(err.str(), "varo: no unpacker set for ZIP lists\n");
+    EXPECT_EQ(boxes.str(), "");
     fs::create_directory(dir.file("out"));
-    EXPECT_EQ(run({"compare", "new.lst", "old.lst", "--output", "out"}), app::kExitFailed);
+    EXPECT_EQ(saveAndExecute({"compare", "new.lst", "old.lst", "--output", "out"}),
+              app::kExitFailed);
     EXPECT_FALSE(fs::exists(dir.file("differ.txt")));
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
-    EXPECT_EQ(run({"--help"}), app::kExitOk);
+    EXPECT_EQ(saveAndExecute({"--help"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("Usage: varo", 0), 0u);
     EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
-    EXPECT_EQ(run({"--version"}), app::kExitOk);
+    EXPECT_EQ(saveAndExecute({"--version"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);
 }
 

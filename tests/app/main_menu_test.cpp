@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run.h"
+#include "app/status_items.h"
 #include "core_fixture.h"
 #include "settings/config.h"
-#include "settings/status_flags.h"
 #include "ui/help_line.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using app::MenuTag;
+
+struct QuitCalled {};
 
 class MainMenuTest : public varo_test::CoreTest {
 protected:
@@ -54,8 +57,8 @@ TEST_F(MainMenuTest, EveryTagHasItsHelpText) {
         {MenuTag::Quit, "QUIT the VARO 1.40"},
     };
     for (const auto& [tag, text] : table)
-        EXPECT_EQ(app::helpText(tag), text) << app::tagNumber(tag);
-    EXPECT_FALSE(app::helpText(MenuTag::Mouse).empty());
+        EXPECT_EQ(app::helpText(tag, config()), text) << app::tagNumber(tag);
+    EXPECT_FALSE(app::helpText(MenuTag::Mouse, config()).empty());
 }
 
 TEST_F(MainMenuTest, RescanHelpFollowsTheMailerType) {
@@ -64,16 +67,17 @@ TEST_F(MainMenuTest, RescanHelpFollowsTheMailerType) {
         {"my FRONTDOOR 2.2", "Enable/disable FD's rescann after creating the msg"},
         {"Binkley   ", "Enable/disable Binkley mode rescan - execute rescan_cmd"},
         {"", "Enable/disable Binkley mode rescan - execute rescan_cmd"},
+        {"binkd", "Enable/disable poll after creating the request"},
     };
     for (const auto& [mailer, text] : cases) {
-        settings::config().mailerType = mailer;
-        EXPECT_EQ(app::helpText(MenuTag::Rescan), text) << mailer;
+        config().mailerType = mailer;
+        EXPECT_EQ(app::helpText(MenuTag::Rescan, config()), text) << mailer;
     }
 }
 
 TEST_F(MainMenuTest, BarAndPullDownShowTheirPlacesColoursAndHelp) {
-    ui::Menu& bar = app::buildMainMenu();
-    settings::applyInitialItemStates();
+    ui::Menu& bar = app::buildMainMenu(run);
+    app::applyInitialItemStates(run.statusTexts);
     // Move to Request, open it, go down to Clear; the keys then run out.
     keys.pushKeys({ui::key::kRight, ui::key::kRight, ui::key::kEnter, ui::key::kDown,
                    ui::key::kDown, ui::key::kDown, ui::key::kDown});
@@ -96,14 +100,28 @@ TEST_F(MainMenuTest, BarAndPullDownShowTheirPlacesColoursAndHelp) {
 }
 
 TEST_F(MainMenuTest, HoldStartsNotChoosableInItsColour) {
-    ui::Menu& bar = app::buildMainMenu();
-    settings::applyInitialItemStates();
+    ui::Menu& bar = app::buildMainMenu(run);
+    app::applyInitialItemStates(run.statusTexts);
     keys.pushKeys({'g'});  // MsGstatus
     EXPECT_THROW(ui::runMenu(bar), ui::KeysExhausted);
     EXPECT_EQ(textAt(2, 36, 12), "Crash    YES");
     EXPECT_EQ(textAt(4, 36, 12), "Hold     NO ");
     EXPECT_EQ(attrAt(4, 37), 0x06);
     EXPECT_EQ(helpLine(), padded("Sets the 'CRASH' bit of the message"));
+}
+
+TEST_F(MainMenuTest, ItemsActOnTheRunTheyWereBuiltFor) {
+    run.buffer.entries.push_back({"FILES", "PW"});
+    run.quitHandler = [] { throw QuitCalled{}; };
+    keys.recordScreens(true);
+    ui::Menu& bar = app::buildMainMenu(run);
+    EXPECT_EQ(&app::buildMainMenu(run), &bar) << "built once per run";
+    // Request > Clear and its box, out of the pull-down, then QUIT.
+    keys.pushKeys({'r', 'c', 'x', ui::key::kEsc, 'q'});
+    EXPECT_THROW(ui::runMenu(bar), QuitCalled);
+    EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
+    EXPECT_TRUE(run.buffer.empty());
+    EXPECT_EQ(ui::rowText(0), std::string(80, ' ')) << "the screen is cleared before the handler";
 }
 
 }  // namespace

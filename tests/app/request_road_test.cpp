@@ -16,7 +16,6 @@
 #include "request/request_buffer.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "settings/status_flags.h"
 #include "ui/keys.h"
 
 namespace {
@@ -32,7 +31,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         platform::setFixedClock(kWritten);
-        settings::Config& c = settings::config();
+        settings::Config& c = config();
         c.sysopName = "Demo Operator";
         c.ownAddress = "2:240/5.3";
         c.netmailPath = dir.path();
@@ -40,12 +39,11 @@ protected:
         ASSERT_TRUE(platform::replaceFile(dir.file("VARO.SYS"), settings::encodeSettings(c)));
         dir.write("VARO.MSG", "Hello %TOfirstNAME%!\r\n");
         setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
-        app::setQuitHandler([] { throw QuitCalled{}; });
+        run.quitHandler = [] { throw QuitCalled{}; };
         keys.recordScreens(true);
     }
     void TearDown() override {
         unsetenv("VARO_SYS");
-        app::setQuitHandler(nullptr);
         platform::setFixedClock(std::nullopt);
         unsetenv("TZ");
         tzset();
@@ -65,7 +63,7 @@ TEST_F(RequestRoadTest, MagicNameBecomesMessageTwo) {
     keys.type("Joe Sysop");
     keys.pushKeys({kEnter, kEnter, kEnter});  // form, no review, generate
     keys.pushKeys({'x', kEsc, kEsc});         // the cleared box, pull-down, bar
-    EXPECT_THROW(app::startVaro(), QuitCalled);
+    EXPECT_THROW(app::startVaro(run), QuitCalled);
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
     EXPECT_TRUE(keys.sawText(" Request(s) succesfully generated!"));
 
@@ -86,7 +84,7 @@ TEST_F(RequestRoadTest, MagicNameBecomesMessageTwo) {
                                      varo_test::kludge("MSGID: 2:240/5.3 6b13d3c3") +
                                      varo_test::kludge("Sucking done by VARO 1.40+") +
                                      "Hello Joe!\r\n\r\n");
-    EXPECT_EQ(request::requestBuffer().count(), 0);
+    EXPECT_EQ(run.buffer.count(), 0);
 }
 
 TEST_F(RequestRoadTest, AnsweringNoKeepsTheNamesAndTarget) {
@@ -96,24 +94,24 @@ TEST_F(RequestRoadTest, AnsweringNoKeepsTheNamesAndTarget) {
     keys.type("Joe Sysop");
     keys.pushKeys({kEnter, kEnter, 'n'});
     keys.pushKeys({kEsc, kEsc});
-    EXPECT_THROW(app::startVaro(), QuitCalled);
-    const request::RequestBuffer& b = request::requestBuffer();
+    EXPECT_THROW(app::startVaro(run), QuitCalled);
+    const request::RequestBuffer& b = run.buffer;
     ASSERT_EQ(b.count(), 1);
-    EXPECT_EQ(b.entries[0], "NODELIST");
+    EXPECT_EQ(b.entries[0], (fido::RequestedName{"NODELIST", ""}));
     EXPECT_EQ(b.targetAddress, "2:240/17");
     EXPECT_FALSE(platform::fileExists(dir.file("2.msg")));
 }
 
 TEST_F(RequestRoadTest, EditBufferWithACompleteTargetStillShowsTheForm) {
-    request::RequestBuffer& b = request::requestBuffer();
+    request::RequestBuffer& b = run.buffer;
     b.targetAddress = "2:240/17";
     b.targetSysop = "Joe Sysop";
-    request::appendRequestEntry("FILES", 0);
+    request::appendRequestEntry(b, {"FILES", ""}, 0);
     // Edit > Buffer; the address field gets a changed address.
     keys.pushKeys({' ', 'e', 'b', kEnd, kBackspace});
     keys.type("8");
     keys.pushKeys({kCtrlEnter, kEnter, kEnter, 'x', kEsc, kEsc});
-    EXPECT_THROW(app::startVaro(), QuitCalled);
+    EXPECT_THROW(app::startVaro(run), QuitCalled);
     std::string message = dir.read("2.msg");
     ASSERT_GE(message.size(), 190u);
     EXPECT_EQ(static_cast<uint8_t>(message[166]), 18);  // destination node

@@ -12,7 +12,6 @@
 #include "message_bytes.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
-#include "settings/status_flags.h"
 #include "ui/help_line.h"
 #include "ui/keys.h"
 
@@ -25,16 +24,15 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         setenv("VARO_SYS", dir.file("VARO.SYS").c_str(), 1);
-        app::setQuitHandler([] { throw QuitCalled{}; });
+        run.quitHandler = [] { throw QuitCalled{}; };
         keys.recordScreens(true);
     }
     void TearDown() override {
         unsetenv("VARO_SYS");
-        app::setQuitHandler(nullptr);
         CoreTest::TearDown();
     }
     void expectQuitWithClearedScreen() {
-        EXPECT_THROW(app::startVaro(), QuitCalled);
+        EXPECT_THROW(app::startVaro(run), QuitCalled);
         EXPECT_EQ(ui::rowText(0), std::string(80, ' '));
         EXPECT_EQ(ui::rowText(10), std::string(80, ' '));
         EXPECT_TRUE(ui::cursorVisible());
@@ -79,18 +77,18 @@ TEST_F(StartupTest, SavingInTheSetupEditorGoesOnToTheMainMenu) {
     keys.type(" Jr");
     keys.pushKeys({ui::key::kEnter, ui::key::kEsc, ui::key::kEnter});  // field, leave, save
     keys.pushKeys({ui::key::kRight});                                  // on the main bar: Setup
-    EXPECT_THROW(app::startVaro(), ui::KeysExhausted);
+    EXPECT_THROW(app::startVaro(run), ui::KeysExhausted);
     EXPECT_EQ(textAt(0, 3, 4), "Main");
     EXPECT_EQ(textAt(ui::kHelpRow, 0, 37), "Setup and Save your system parameters");
-    EXPECT_EQ(settings::config().sysopName, std::string(settings::kBuiltInSysopName) + " Jr");
+    EXPECT_EQ(run.settings.path, dir.file("VARO.SYS")) << "from VARO_SYS";
+    EXPECT_EQ(config().sysopName, std::string(settings::kBuiltInSysopName) + " Jr");
     std::string file = dir.read("VARO.SYS");
     ASSERT_EQ(file.size(), 1500u);
-    EXPECT_EQ(file.substr(0, settings::config().sysopName.size() + 1),
-              settings::config().sysopName + "\n");
+    EXPECT_EQ(file.substr(0, config().sysopName.size() + 1), config().sysopName + "\n");
 }
 
 TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
-    settings::Config stored = settings::config();
+    settings::Config stored = config();
     stored.sysopName = "Stored Name";
     dir.write("VARO.SYS", varo_test::asText(settings::encodeSettings(stored)));
     chmod(dir.path().c_str(), 0755);
@@ -101,11 +99,11 @@ TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
         {' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', ui::key::kEsc});
     const std::string old = dir.read("VARO.SYS");
     varo_test::runWherePermissionsBind({}, [this] {
-        EXPECT_THROW(app::startVaro(), QuitCalled);
+        EXPECT_THROW(app::startVaro(run), QuitCalled);
         EXPECT_TRUE(keys.sawText("VARO.SYS is read-only!"));
         EXPECT_TRUE(keys.sawText("Changes to the setup cannot be saved."));
         EXPECT_TRUE(keys.sawText("Could not save VARO.SYS!"));
-        EXPECT_EQ(settings::config().sysopName, "Stored Name");
+        EXPECT_EQ(config().sysopName, "Stored Name");
     });
     EXPECT_EQ(dir.read("VARO.SYS"), old);
     chmod(dir.path().c_str(), 0700);
@@ -122,6 +120,15 @@ TEST_F(StartupTest, QuitItemQuits) {
     dir.write("VARO.SYS", std::string(1500, '\0'));
     keys.pushKeys({' ', 'q'});
     expectQuitWithClearedScreen();
+}
+
+TEST_F(StartupTest, ASettingsPathGivenToTheRunIsTheOneRead) {
+    dir.write("OTHER.SYS", std::string(1500, '\0'));
+    run.settings.path = dir.file("OTHER.SYS");  // VARO_SYS names no file
+    keys.pushKeys({' ', ui::key::kEsc});
+    expectQuitWithClearedScreen();
+    EXPECT_FALSE(keys.sawText("No VARO.SYS found!"));
+    EXPECT_EQ(run.settings.path, dir.file("OTHER.SYS"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "settings/status_flags.h"
+#include "app/status_items.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "app/menu_tags.h"
 #include "platform/speaker.h"
 #include "settings/config.h"
-#include "settings_fixture.h"
+#include "settings/settings_fixture.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -18,22 +18,21 @@
 namespace {
 
 using app::MenuTag;
-using settings::config;
 using ::testing::HasSubstr;
 namespace key = ui::key;
 
 constexpr uint8_t kNotChoosable = 0x06;
 
 // The three pull-downs of the real main menu, each run on its own.
-class StatusFlagsTest : public settings_test::SettingsTest {
+class StatusItemsTest : public settings_test::SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        app::buildMainMenu();
+        app::buildMainMenu(run);
         flags = pullDown(MenuTag::MsgStatus);
         mouse = pullDown(MenuTag::Mouse);
         video = pullDown(MenuTag::Video);
-        settings::applyInitialItemStates();
+        app::applyInitialItemStates(run.statusTexts);
     }
 
     static ui::Menu* pullDown(MenuTag barItem) {
@@ -49,7 +48,7 @@ protected:
     }
 
     static bool choosable(MenuTag tag) { return ui::findItem(app::tagNumber(tag))->choosable; }
-    static std::string text(MenuTag tag) { return settings::statusText(tag); }
+    std::string text(MenuTag tag) const { return app::statusText(run.statusTexts, tag); }
     // What the menu item itself shows.
     static std::string shown(MenuTag tag) { return ui::findItem(app::tagNumber(tag))->text; }
 
@@ -58,7 +57,7 @@ protected:
     ui::Menu* video = nullptr;
 };
 
-TEST_F(StatusFlagsTest, CrashAndHoldExcludeEachOther) {
+TEST_F(StatusItemsTest, CrashAndHoldExcludeEachOther) {
     EXPECT_FALSE(choosable(MenuTag::Hold));
     choose(flags, {'H'});  // not choosable: nothing happens
     EXPECT_EQ(config().statusFlags, 0x0983);
@@ -75,22 +74,22 @@ TEST_F(StatusFlagsTest, CrashAndHoldExcludeEachOther) {
     EXPECT_FALSE(choosable(MenuTag::Crash));
     EXPECT_EQ(attrAt(2, 36), kNotChoosable);  // Crash, drawn at once
     closeEverything();
-    ui::registerMenuTree(app::buildMainMenu());
+    ui::registerMenuTree(run.menu.bar);
 
     choose(flags, {'H'});
     EXPECT_EQ(config().statusFlags, 0x0981);
     EXPECT_TRUE(choosable(MenuTag::Crash));
 }
 
-TEST_F(StatusFlagsTest, StoredHoldMakesCrashNotChoosableAtStart) {
+TEST_F(StatusItemsTest, StoredHoldMakesCrashNotChoosableAtStart) {
     config().statusFlags = 0x0B81;
-    settings::syncStatusTexts();
-    settings::applyInitialItemStates();
+    app::syncStatusTexts(run.statusTexts, config());
+    app::applyInitialItemStates(run.statusTexts);
     EXPECT_FALSE(choosable(MenuTag::Crash));
     EXPECT_EQ(text(MenuTag::Crash), "Crash    NO ");
 }
 
-TEST_F(StatusFlagsTest, DirectTwiceRestoresTheWordAndRqMsgToggles) {
+TEST_F(StatusItemsTest, DirectTwiceRestoresTheWordAndRqMsgToggles) {
     choose(flags, {'D'});
     EXPECT_EQ(config().statusFlags, 0x0D83);
     EXPECT_EQ(text(MenuTag::Direct), "Direct   YES");
@@ -101,7 +100,7 @@ TEST_F(StatusFlagsTest, DirectTwiceRestoresTheWordAndRqMsgToggles) {
     EXPECT_EQ(text(MenuTag::RqMsg), "Rq-Msg   NO ");
 }
 
-TEST_F(StatusFlagsTest, RescanWithFrontdoorOnlyToggles) {
+TEST_F(StatusItemsTest, RescanWithFrontdoorOnlyToggles) {
     config().mailerType = "Frontdoor";
     choose(flags, {'R'});
     EXPECT_EQ(config().rescanEnabled, 0);
@@ -111,7 +110,7 @@ TEST_F(StatusFlagsTest, RescanWithFrontdoorOnlyToggles) {
     EXPECT_EQ(text(MenuTag::Rescan), "Rescan   YES");
 }
 
-TEST_F(StatusFlagsTest, RescanWithBinkleyAsksForTheCommandWhenSwitchedOn) {
+TEST_F(StatusItemsTest, RescanWithBinkleyAsksForTheCommandWhenSwitchedOn) {
     config().mailerType = "Binkley   ";
     config().rescanCommand = "binkd -q";
     choose(flags, {'R'});  // switched off: no window
@@ -125,7 +124,7 @@ TEST_F(StatusFlagsTest, RescanWithBinkleyAsksForTheCommandWhenSwitchedOn) {
     EXPECT_EQ(attrAt(11, 73), ui::kAttrShadow);
 }
 
-TEST_F(StatusFlagsTest, RescanCommandKeepsItsCaseAndIsTrimmed) {
+TEST_F(StatusItemsTest, RescanCommandKeepsItsCaseAndIsTrimmed) {
     config().mailerType = "binkley";
     config().rescanCommand = "binkd";
     config().rescanEnabled = 0;
@@ -137,7 +136,7 @@ TEST_F(StatusFlagsTest, RescanCommandKeepsItsCaseAndIsTrimmed) {
     EXPECT_FALSE(ui::cursorVisible());
 }
 
-TEST_F(StatusFlagsTest, MouseOnAndOffLeavesFullNotChoosable) {
+TEST_F(StatusItemsTest, MouseOnAndOffLeavesFullNotChoosable) {
     EXPECT_FALSE(choosable(MenuTag::MouseFull));
     choose(mouse, {'M'});
     EXPECT_EQ(text(MenuTag::MouseOn), "Mouse    ON ");
@@ -158,7 +157,7 @@ TEST_F(StatusFlagsTest, MouseOnAndOffLeavesFullNotChoosable) {
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::PointAndShoot);
 }
 
-TEST_F(StatusFlagsTest, WithoutAMouseOnlyTheTextsChange) {
+TEST_F(StatusItemsTest, WithoutAMouseOnlyTheTextsChange) {
     keys.setMouseReported(false);
     choose(mouse, {'M', 'F'});
     EXPECT_EQ(text(MenuTag::MouseOn), "Mouse    ON ");
@@ -167,7 +166,7 @@ TEST_F(StatusFlagsTest, WithoutAMouseOnlyTheTextsChange) {
     EXPECT_EQ(ui::mouseMode(), ui::MouseMode::Off);
 }
 
-TEST_F(StatusFlagsTest, VideoLinesChangeOnlyWhereTheyFit) {
+TEST_F(StatusItemsTest, VideoLinesChangeOnlyWhereTheyFit) {
     choose(video, {'5', '4'});
     EXPECT_EQ(ui::screenRows(), 25);
 

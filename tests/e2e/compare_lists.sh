@@ -20,22 +20,6 @@ printf '%s\r\n' 'Files of 2:240/17' '' \
     '                                 with a continuation line' \
     'BINK_298.ZIP   214533  03-12-95  BinkleyTerm 2.98, the mailer' > "$lists/NEW.LST"
 
-# How often an initial is typed to reach a directory entry: the picker lists
-# the subdirectories (no hidden ones) in byte order and jumps to the next
-# entry with that initial, letters in any case.
-presses() {
-    local directory=$1 name=$2 initial=$3 count=0 entry
-    while IFS= read -r entry; do
-        case "${entry:0:1}" in
-            "${initial,,}" | "${initial^^}") count=$((count + 1)) ;;
-        esac
-        [ "$entry" = "$name" ] && { echo "$count"; return; }
-    done < <(find "$directory" -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f\n' | LC_ALL=C sort)
-    echo "no $name in $directory" >&2
-    exit 1
-}
-type_initial() { for _ in $(seq "$2"); do keys "$1"; done; }
-
 work="$E2E_DIR/work"
 mkdir -p "$work"
 cd "$work"
@@ -47,13 +31,8 @@ keys r
 wait_for "Filelists"
 keys f
 wait_for "Select NEW file!"
-keys Enter  # the drive of the current directory: /
-wait_for "[ / ]"
-type_initial t "$(presses / tmp t)"
-keys Enter
-wait_for "[ /tmp ]"
-type_initial '#' "$(presses /tmp "$(basename "$lists")" '#')"
-keys Enter
+keys Enter  # the drive of the current directory, where the lists lie too
+open_in_picker "$lists"
 wait_for "NEW.LST"
 keys n Enter
 wait_for "Select OLD file!"

@@ -29,7 +29,7 @@ subject=$(dd if="$msg" bs=1 skip=72 count=8 2>/dev/null)
 to=$(dd if="$msg" bs=1 skip=36 count=9 2>/dev/null)
 [ "$to" = "Joe Sysop" ] || { echo "addressee is '$to'"; exit 1; }
 keys Space
-wait_for "QUIT"
+wait_gone "Requestbuffer cleared!"
 keys Escape
 keys Escape
 code=$(wait_exit)

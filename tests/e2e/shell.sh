@@ -21,8 +21,9 @@ start_varo "$E2E_DIR/varo-after-text" VARO_SYS="$E2E_DIR/demo/VARO.SYS" COMSPEC=
 wait_for "Versatile Automatic Request Operator"
 keys Space
 wait_for "QUIT"
-keys M-s
-keys Right
+# Alt-s changes nothing on the bar; taken for Esc it would end the program
+# before the Right that follows it could move the bar to Setup.
+keys M-s Right
 wait_for "Setup and Save your system parameters"
 keys Left
 wait_for "Main Menu - Info & Dosshell"

@@ -76,6 +76,17 @@ wait_for() {
     exit 1
 }
 
+# wait_gone <text>: waits up to 30 s for the text to leave the pane.
+wait_gone() {
+    for _ in $(seq 300); do
+        pane | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    echo "still see: $1"
+    pane
+    exit 1
+}
+
 # wait_exit: waits for the program to end and prints its exit code.
 wait_exit() {
     for _ in $(seq 300); do
@@ -89,4 +100,84 @@ wait_exit() {
     echo "the program did not end"
     pane
     exit 1
+}
+
+# enter_directory <parent> <name>: in the file picker showing <parent> with
+# the bar on its first entry, types the initial of the subdirectory <name> as
+# often as the picker's jump to the next entry with that initial needs, and
+# enters it.
+enter_directory() {
+    local parent=$1 name=$2 initial=${2:0:1}
+    local -a items=()
+    [ "$parent" != / ] && items+=("..")
+    while IFS= read -r entry; do items+=("$entry"); done < <(
+        find "$parent" -mindepth 1 -maxdepth 1 ! -name '.*' -xtype d -printf '%f\n' 2>/dev/null |
+            LC_ALL=C sort)
+    local count=${#items[@]} target=-1 current=0 presses=0 i step first
+    for i in "${!items[@]}"; do [ "${items[$i]}" = "$name" ] && target=$i; done
+    [ "$target" -ge 0 ] || { echo "no directory $name in $parent"; exit 1; }
+    while [ "$current" -ne "$target" ]; do
+        for ((step = 1; step <= count; step++)); do
+            i=$(((current + step) % count))
+            first=${items[$i]:0:1}
+            [ "${first,,}" = "${initial,,}" ] && break
+        done
+        current=$i
+        presses=$((presses + 1))
+        [ "$presses" -le "$count" ] || { echo "cannot reach $name in $parent"; exit 1; }
+    done
+    for ((i = 0; i < presses; i++)); do
+        keys -l "$initial"
+    done
+    keys Enter
+    wait_for "$name ]"
+}
+
+# open_in_picker <directory>: in the file picker just opened on the drive of
+# <directory> (at its mount point), walks down to <directory>.
+open_in_picker() {
+    local directory=$1 mount_point parent relative part
+    local -a parts=()
+    mount_point=$(df --output=target "$directory" | tail -1)
+    wait_for "[ $mount_point ]"
+    parent=$mount_point
+    relative=${directory#"$mount_point"}
+    IFS=/ read -r -a parts <<<"${relative#/}"
+    for part in "${parts[@]}"; do
+        [ -n "$part" ] || continue
+        enter_directory "$parent" "$part"
+        parent=${parent%/}/$part
+    done
+}
+
+# picker_demo <tools directory>: the demo tree in a directory of its own
+# under the temporary directory, with a first character no other name there
+# has, so that typing it in the file picker finds it however busy that
+# directory is. Its real path lands in $demo; it is removed at the end.
+picker_demo() {
+    demo=$(mktemp -d "${TMPDIR:-/tmp}/=varo-demo.XXXXXX")
+    trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR" "$demo"' EXIT
+    "$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.sh" "$demo" "$1/varo_demo_settings" >/dev/null
+    demo=$(realpath "$demo")
+}
+
+# open_demo_list <binary> <initial> <list>: starts the program on the picker
+# demo's settings and opens one of the demo's lists by Request > Request List.
+# No previous path yet: the drive list, its bar on the drive of the current
+# directory; the picker then starts at that drive's mount point. The list is
+# reached by its initial (after "..", in byte order).
+open_demo_list() {
+    start_varo "$1" VARO_SYS="$demo/VARO.SYS"
+    wait_for "Versatile Automatic Request Operator"
+    keys Space
+    wait_for "QUIT"
+    keys r
+    wait_for "Request List"
+    keys r
+    wait_for "Select Filelist to request from!"
+    keys Enter
+    open_in_picker "$demo/lists"
+    keys "$2"
+    keys Enter
+    wait_for "[ Filelist: $3 ]"
 }

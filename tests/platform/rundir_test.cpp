@@ -209,23 +209,22 @@ TEST(RunDirectory, TerminationEndsTheRunningChildFirst) {
     ScratchDir temp;
     setenv("TEMP", temp.path().c_str(), 1);
     // One child leaves when told; the other ignores SIGTERM, as an
-    // interactive shell does, and is killed after the grace time.
-    for (const char* child :
-         {"trap 'echo passed > \"$0\"; exit 0' TERM; while :; do sleep 0.05; done",
-          "trap '' TERM; echo $$ > \"$0\"; while :; do sleep 0.05; done"}) {
+    // interactive shell does, and is killed after the grace time. Each says
+    // it started once its trap is set.
+    const std::string started = "touch '" + (temp / "started") + "'; ";
+    for (const std::string& child :
+         {"trap 'echo passed > \"$0\"; exit 0' TERM; " + started + "while :; do sleep 0.05; done",
+          "trap '' TERM; echo $$ > \"$0\"; " + started + "while :; do sleep 0.05; done"}) {
         unlink((temp / "child").c_str());
         const int status = afterHandlers(temp, [&] {
             const pid_t parent = getpid();
             if (fork() == 0) {
-                // The terminating signal, once the child is surely running.
+                // The terminating signal, once the child's trap is set.
                 for (int i = 0; i < 500 && !pathExists(temp / "started"); ++i) usleep(10'000);
-                usleep(100'000);
                 kill(parent, SIGTERM);
                 _exit(0);
             }
-            platform::runProgram({"sh", "-c",
-                                  std::string("touch '") + (temp / "started") + "'; " + child,
-                                  temp / "child"});
+            platform::runProgram({"sh", "-c", child, temp / "child"});
         });
         unlink((temp / "started").c_str());
         ASSERT_TRUE(WIFEXITED(status)) << child;
