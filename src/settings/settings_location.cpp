@@ -30,7 +30,8 @@ std::string userSettingsPath(const SettingsFacts& facts) {
     if (isSet(facts.xdgConfigHome) && (*facts.xdgConfigHome)[0] == '/') {
         return platform::joinPath(*facts.xdgConfigHome, kUserPart);
     }
-    if (isSet(facts.home)) return platform::joinPath(*facts.home, ".config/" + std::string(kUserPart));
+    if (isSet(facts.home))
+        return platform::joinPath(*facts.home, ".config/" + std::string(kUserPart));
     return {};
 }
 

@@ -1,9 +1,8 @@
 #include "platform/log.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/faults.h"
 #include "scratch_dir.h"
@@ -57,9 +56,13 @@ TEST_F(LogTest, LinesAreAppended) {
               platform::LogWrite::Written);
     EXPECT_EQ(log.write(platform::LogMark::Error, "Could not open Request List!"),
               platform::LogWrite::Written);
-    EXPECT_EQ(readText(path), "+ 20 Dec 23:59:59 [1] an older line\n"
-                              "+ 21 Dec 04:10:33 [" + pid() + "] compare NEW.TXT OLD.TXT\n"
-                              "! 21 Dec 04:10:33 [" + pid() + "] Could not open Request List!\n");
+    EXPECT_EQ(readText(path),
+              "+ 20 Dec 23:59:59 [1] an older line\n"
+              "+ 21 Dec 04:10:33 [" +
+                  pid() +
+                  "] compare NEW.TXT OLD.TXT\n"
+                  "! 21 Dec 04:10:33 [" +
+                  pid() + "] Could not open Request List!\n");
 }
 
 TEST_F(LogTest, AMissingLogIsMadeAndNoLogIsOff) {
