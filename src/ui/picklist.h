@@ -39,6 +39,7 @@ struct PickList {
     int perRow = 1;     // entries per row; more than 1 makes a grid
     int cellWidth = 0;  // grid cell width, the bar's width too; 0: the longest entry + 1
     bool allowDelete = false;
+    std::vector<int> returnKeys;    // keys that end the list with PickEnd::Key
     std::vector<HelpSegment> help;  // shown on rows 23 and 24 while the list runs
     // A window kept clear of the bar: it stands at keepClearHomeTop, and at
     // keepClearAltTop while the bar is on one of the rows it would cover.
@@ -47,17 +48,19 @@ struct PickList {
     int keepClearAltTop = 0;
 };
 
-enum class PickEnd { Chosen, Escaped, Deleted };
+enum class PickEnd { Chosen, Escaped, Deleted, Key };
 
 struct PickResult {
     PickEnd end = PickEnd::Escaped;
     int index = -1;
+    int key = 0;  // for PickEnd::Key: which of the returnKeys
 };
 
 // Up, Down, PgUp, PgDn, Home and End move the bar (in a grid Left and Right
 // too, Up and Down by a row); a letter moves it to the next entry starting
 // with it; Enter or a click on an entry chooses; Del gives Deleted when
-// allowed; Esc gives Escaped with index -1.
+// allowed; one of the returnKeys gives Key, the bar's entry as the index
+// (-1 in an empty list); Esc gives Escaped with index -1.
 PickResult runPickList(const PickList& list);
 
 }  // namespace ui
