@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" test
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 report=$(mktemp)

@@ -209,17 +209,17 @@ std::optional<std::string> runFilePicker(const FilePicker& picker) {
         if (!cameFrom.empty()) start = indexOf(items, cameFrom);
         cameFrom.clear();
         PickResult picked = runPickList(makeList(picker, directory, items, start));
-        if (picked.end == PickEnd::Escaped) break;
-        if (picked.end == PickEnd::Key) {
+        if (picked.key == kPathKey) {
             std::string path;
             const PathTurn turn = followTypedPath(directory, path);
             if (turn == PathTurn::Chosen) {
                 chosen = path;
                 break;
             }
-            if (turn == PathTurn::Enter) start = 0;
+            start = turn == PathTurn::Enter ? 0 : std::max(picked.index, 0);
             continue;
         }
+        if (picked.end == PickEnd::Escaped) break;
         const Item& item = items[picked.index];
         start = picked.index;
         if (picked.end == PickEnd::Deleted) {

@@ -147,7 +147,7 @@ private:
             if (k == key::kEsc) return PickResult{PickEnd::Escaped, -1};
             if (std::find(list_.returnKeys.begin(), list_.returnKeys.end(), k) !=
                 list_.returnKeys.end()) {
-                return PickResult{PickEnd::Key, count_ == 0 ? -1 : current_, k};
+                return PickResult{PickEnd::Escaped, count_ == 0 ? -1 : current_, k};
             }
             if (count_ == 0) continue;
             switch (k) {
