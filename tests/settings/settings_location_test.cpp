@@ -69,7 +69,9 @@ TEST(SettingsLocation, EachSourceInItsOrder) {
         const settings::SettingsLocation where = settings::locateSettings(facts);
         EXPECT_EQ(where.readPath, c.readPath) << c.what;
         EXPECT_EQ(where.source, c.source) << c.what;
-        EXPECT_EQ(where.writePath, c.readPath) << c.what;  // the system file is not among them
+        // Only the system's file is read without being written.
+        const std::string written = c.source == SettingsSource::System ? kUser : c.readPath;
+        EXPECT_EQ(where.writePath, written) << c.what;
     }
 }
 
