@@ -68,7 +68,8 @@ for part in "${parts[@]}"; do
     enter_directory "$parent" "$part"
     parent=${parent%/}/$part
 done
-# "..", FILES.TXT, HUB240.ZIP, NET24.ARJ
+# "..", FILES.TXT, HUB240.OLD, HUB240.ZIP, KOELN.TXT, NET24.ARJ: the second h
+keys h
 keys h
 keys Enter
 wait_for "[ Filelist: HUB240.ZIP ]"
