@@ -11,7 +11,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" test
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target varo bench_drive >/dev/null
 export BENCH_DRIVE=$build/bench/bench_drive VARO_BIN=$build/varo

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     c.filelists[0] = {demo + "/lists/FILES.TXT", "BOSS"};
     c.filelists[1] = {demo + "/lists/HUB240.ZIP", "HUB"};
     c.filelists[2] = {demo + "/lists/NET24.ARJ", "NET24"};
+    c.filelists[3] = {demo + "/lists/KOELN.TXT", "KOELN"};
     // The unpackers the README recommends, in the order ARC, ZIP, ZOO, LZH, PAK, ARJ.
     c.packers = {
         {{"nomarch"}, {"unzip -o"}, {"unar -f -D"}, {"lha xfi"}, {"nomarch"}, {"arj e -y"}}};

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/directory.h"
+#include "platform/env.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "ui/boxes.h"
+#include "ui/cp437.h"
+#include "ui/form.h"
+#include "ui/keys.h"
 #include "ui/picklist.h"
 #include "ui/screen.h"
 
@@ -14,6 +20,10 @@ namespace ui {
 namespace {
 
 constexpr const char* kParent = "..";
+// Opens the field for a typed path, holding the '/' it starts with.
+constexpr Key kPathKey = '/';
+constexpr int kPathRow = kBoxRow;
+constexpr int kPathWidth = kScreenCols - 8;
 
 struct Item {
     std::string name;
@@ -67,7 +77,12 @@ std::vector<Item> listItems(const std::string& directory, const std::string& pat
     return items;
 }
 
-std::string shownName(const Item& item) { return item.isDirectory ? item.name + "/" : item.name; }
+// Names on Linux are UTF-8; the screen holds CP437.
+std::string shown(std::string_view utf8) { return platform::toCp437Shown(utf8).text; }
+
+std::string shownName(const Item& item) {
+    return shown(item.isDirectory ? item.name + "/" : item.name);
+}
 
 // The window stands at the picker's top and left and reaches its bottom;
 // it is as wide as the longest name, and as the title where the screen
@@ -76,7 +91,8 @@ PickList makeList(const FilePicker& picker, const std::string& directory,
                   const std::vector<Item>& items, int start) {
     PickList list;
     int border = picker.frame.style == FrameStyle::None ? 0 : 1;
-    std::string title = "[ " + directory + " ]";
+    const std::string place = shown(directory);
+    std::string title = "[ " + place + " ]";
     int inside = static_cast<int>(title.size());
     inside = std::min(inside, kScreenCols - picker.left - 2 * border);
     for (const Item& item : items) {
@@ -92,9 +108,10 @@ PickList makeList(const FilePicker& picker, const std::string& directory,
     list.barAttr = picker.barAttr;
     list.start = start;
     list.allowDelete = true;
+    list.returnKeys = {kPathKey};
     int room = width - 2;  // between the corners
     if (static_cast<int>(title.size()) > room && room > 7) {
-        title = "[ ..." + directory.substr(directory.size() - (room - 7)) + " ]";
+        title = "[ ..." + place.substr(place.size() - (room - 7)) + " ]";
     }
     list.title = title;
     return list;
@@ -108,13 +125,65 @@ int indexOf(const std::vector<Item>& items, const std::string& name) {
 }
 
 void deleteAfterQuestion(const std::string& directory, const std::string& name) {
-    std::string question = "Delete " + name + " [y,N] ";
+    std::string question = "Delete " + shown(name) + " [y,N] ";
     QuestionBox box;
     box.col = std::clamp(kScreenCols - static_cast<int>(question.size()) - 5, 0, kBoxCol);
     if (!questionBox(question, false, box)) return;
     if (!platform::removeFile(platform::joinPath(directory, name))) {
-        errorBox("Could not delete file!", name);
+        errorBox("Could not delete file!", shown(name));
     }
+}
+
+// ENTER, DEL and ESC, and the key that opens the path field.
+std::vector<HelpSegment> pickerHelp() {
+    std::vector<HelpSegment> help = selectDeleteExitHelp();
+    help.push_back({"    ", kAttrHelpText});
+    help.push_back({"/", kAttrHelpKey});
+    help.push_back({"-Type a path", kAttrHelpText});
+    return help;
+}
+
+// The path typed in a box of its own, as the file system spells it; empty
+// when the operator gave up. "~/" stands for the home directory.
+std::string typedPath() {
+    const WindowId box = openWindow(kPathRow, 2, kPathRow + 2, kScreenCols - 3,
+                                    WindowFrame{.style = FrameStyle::DoubleTop,
+                                                .frameAttr = kAttrQuestionBox,
+                                                .textAttr = kAttrQuestionBox,
+                                                .shadow = true});
+    setTitle("[ Path ]", Align::Right, kAttrTitle);
+    printAt(0, 1, kAttrQuestionBox, "Path:");
+    std::string typed(1, static_cast<char>(kPathKey));
+    const FormEnd end = editField(Field{.row = 0, .col = 7, .value = &typed, .width = kPathWidth});
+    closeWindow(box);
+    std::string path = platform::trimmed(cp437ToUtf8(typed));
+    if (end == FormEnd::Escaped) return {};
+    const std::optional<std::string> home = platform::getEnv("HOME");
+    if ((path == "~" || path.starts_with("~/")) && home && !home->empty()) {
+        path = *home + path.substr(1);
+    }
+    return path;
+}
+
+enum class PathTurn { Stay, Enter, Chosen };
+
+// Where a typed path leads from `directory`: into a directory, to a file,
+// or nowhere (an error box has said why).
+PathTurn followTypedPath(std::string& directory, std::string& chosen) {
+    const std::string typed = typedPath();
+    if (typed.empty()) return PathTurn::Stay;
+    const std::string path =
+        normalDirectory(typed[0] == '/' ? typed : platform::joinPath(directory, typed));
+    if (platform::isDirectory(path)) {
+        directory = path;
+        return PathTurn::Enter;
+    }
+    if (platform::fileExists(path)) {
+        chosen = path;
+        return PathTurn::Chosen;
+    }
+    errorBox("Path not found:", shown(path));
+    return PathTurn::Stay;
 }
 
 }  // namespace
@@ -131,7 +200,7 @@ std::optional<std::string> runFilePicker(const FilePicker& picker) {
     }
 
     WindowId caller = activeWindow();
-    WindowId help = picker.helpLine ? openHelpLine(selectDeleteExitHelp()) : kNoWindow;
+    WindowId help = picker.helpLine ? openHelpLine(pickerHelp()) : kNoWindow;
     std::optional<std::string> chosen;
     int start = 0;
     std::string cameFrom;  // after going up, the bar starts on the directory left
@@ -140,6 +209,16 @@ std::optional<std::string> runFilePicker(const FilePicker& picker) {
         if (!cameFrom.empty()) start = indexOf(items, cameFrom);
         cameFrom.clear();
         PickResult picked = runPickList(makeList(picker, directory, items, start));
+        if (picked.key == kPathKey) {
+            std::string path;
+            const PathTurn turn = followTypedPath(directory, path);
+            if (turn == PathTurn::Chosen) {
+                chosen = path;
+                break;
+            }
+            start = turn == PathTurn::Enter ? 0 : std::max(picked.index, 0);
+            continue;
+        }
         if (picked.end == PickEnd::Escaped) break;
         const Item& item = items[picked.index];
         start = picked.index;

@@ -21,7 +21,11 @@ struct FilePicker {
 
 // Lists ".." and the subdirectories, then the matching files, each group
 // sorted. Enter on a directory enters it; Enter on a file returns its full
-// path; Del deletes the highlighted file after a question; Esc gives nothing.
+// path; Del deletes the highlighted file after a question; '/' opens a field
+// for a typed path (absolute, relative to the directory shown, or "~/..."):
+// a directory is entered, a file returned, anything else shown in an error
+// box. Esc gives nothing. Names are shown as the UTF-8 they are, in CP437
+// ('?' for a character it lacks); the path returned is spelled as on disk.
 std::optional<std::string> runFilePicker(const FilePicker& picker);
 
 }  // namespace ui

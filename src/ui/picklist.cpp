@@ -145,6 +145,10 @@ private:
             draw();
             Key k = readKey();
             if (k == key::kEsc) return PickResult{PickEnd::Escaped, -1};
+            if (std::find(list_.returnKeys.begin(), list_.returnKeys.end(), k) !=
+                list_.returnKeys.end()) {
+                return PickResult{PickEnd::Escaped, count_ == 0 ? -1 : current_, k};
+            }
             if (count_ == 0) continue;
             switch (k) {
                 case key::kEnter:

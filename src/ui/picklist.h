@@ -39,6 +39,7 @@ struct PickList {
     int perRow = 1;     // entries per row; more than 1 makes a grid
     int cellWidth = 0;  // grid cell width, the bar's width too; 0: the longest entry + 1
     bool allowDelete = false;
+    std::vector<int> returnKeys;    // leave the list as Esc does, saying so in `key`
     std::vector<HelpSegment> help;  // shown on rows 23 and 24 while the list runs
     // A window kept clear of the bar: it stands at keepClearHomeTop, and at
     // keepClearAltTop while the bar is on one of the rows it would cover.
@@ -52,12 +53,14 @@ enum class PickEnd { Chosen, Escaped, Deleted };
 struct PickResult {
     PickEnd end = PickEnd::Escaped;
     int index = -1;
+    int key = 0;  // which of the returnKeys left the list; 0 for any other end
 };
 
 // Up, Down, PgUp, PgDn, Home and End move the bar (in a grid Left and Right
 // too, Up and Down by a row); a letter moves it to the next entry starting
 // with it; Enter or a click on an entry chooses; Del gives Deleted when
-// allowed; Esc gives Escaped with index -1.
+// allowed; Esc gives Escaped with index -1; one of the returnKeys gives
+// Escaped too, with the key and the bar's entry (-1 in an empty list).
 PickResult runPickList(const PickList& list);
 
 }  // namespace ui

@@ -10,8 +10,8 @@ command -v unzip >/dev/null || { echo "unzip is not installed"; exit 1; }
 picker_demo "$tools"
 
 cd "$demo"
-# "..", FILES.TXT, HUB240.ZIP, NET24.ARJ
-open_demo_list "$varo" h HUB240.ZIP
+# "..", FILES.TXT, HUB240.OLD, HUB240.ZIP, KOELN.TXT, NET24.ARJ: the second h
+open_demo_list "$varo" "h h" HUB240.ZIP
 wait_for "BINK_298.ZIP   214533"
 keys F3
 wait_for "Password:"

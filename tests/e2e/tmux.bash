@@ -165,7 +165,8 @@ picker_demo() {
 # demo's settings and opens one of the demo's lists by Request > Request List.
 # No previous path yet: the drive list, its bar on the drive of the current
 # directory; the picker then starts at that drive's mount point. The list is
-# reached by its initial (after "..", in byte order).
+# reached by its initial, typed as often as <initial> says ("h h": the second
+# name with h, after "..", in byte order).
 open_demo_list() {
     start_varo "$1" VARO_SYS="$demo/VARO.SYS"
     wait_for "Versatile Automatic Request Operator"
@@ -177,7 +178,8 @@ open_demo_list() {
     wait_for "Select Filelist to request from!"
     keys Enter
     open_in_picker "$demo/lists"
-    keys "$2"
+    local initial
+    for initial in $2; do keys "$initial"; done
     keys Enter
     wait_for "[ Filelist: $3 ]"
 }

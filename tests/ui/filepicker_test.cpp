@@ -4,6 +4,7 @@
 
 #include "headless_fixture.h"
 #include "platform/directory.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/speaker.h"
 #include "ui/keys.h"
@@ -116,6 +117,88 @@ TEST_F(FilePickerTest, RootHasNoParentEntry) {
     picker.mask = "/*.no-such-extension";
     EXPECT_THROW(ui::runFilePicker(picker), ui::KeysExhausted);
     EXPECT_NE(textAt(4, 38, 3), "../");
+}
+
+TEST_F(FilePickerTest, TheHelpLineOffersATypedPath) {
+    EXPECT_THROW(ui::runFilePicker(picker), ui::KeysExhausted);
+    EXPECT_EQ(textAt(23, 0, 54), "ENTER-Select   DEL-Delete    ESC-Exit    /-Type a path");
+    EXPECT_EQ(attrAt(23, 41), 0x0E);
+    EXPECT_EQ(attrAt(23, 43), 0x07);
+}
+
+TEST_F(FilePickerTest, ATypedDirectoryIsEnteredAndATypedFileReturned) {
+    // The field opens holding the '/' that opened it.
+    keys.pushKey('/');
+    keys.type(dir.path().substr(1) + "/sub");
+    keys.pushKeys({kEnter, kDown, kEnter});
+    EXPECT_EQ(ui::runFilePicker(picker), dir.file("sub/inner.lst"));
+
+    keys.pushKey('/');
+    keys.type(dir.path().substr(1) + "/sub/../a.txt");  // not even of the mask
+    keys.pushKey(kEnter);
+    EXPECT_EQ(ui::runFilePicker(picker), dir.file("a.txt"));
+}
+
+TEST_F(FilePickerTest, TheTypedPathsField) {
+    keys.recordScreens(true);
+    keys.pushKey('/');
+    EXPECT_THROW(ui::runFilePicker(picker), ui::KeysExhausted);
+    EXPECT_EQ(textAt(9, 3, 7), " Path: ");
+    EXPECT_EQ(textAt(9, 10, 2), "/ ");
+    EXPECT_EQ(attrAt(9, 10), 0x21);  // the field being edited
+    EXPECT_EQ(ui::cellAt(8, 2).ch, 0xD5);
+    EXPECT_NE(ui::rowText(8).find("[ Path ]"), std::string::npos);
+}
+
+TEST_F(FilePickerTest, ARelativeOrHomePathStartsWhereItSays) {
+    // Relative to the directory shown: Backspace takes the '/' away.
+    keys.pushKeys({'/', kBackspace});
+    keys.type("zdir/../sub/inner.lst");
+    keys.pushKey(kEnter);
+    EXPECT_EQ(ui::runFilePicker(picker), dir.file("sub/inner.lst"));
+
+    const std::optional<std::string> home = platform::getEnv("HOME");
+    setenv("HOME", dir.path().c_str(), 1);
+    keys.pushKeys({'/', kBackspace});
+    keys.type("~/sub");
+    keys.pushKeys({kEnter, kDown, kEnter});
+    std::optional<std::string> picked = ui::runFilePicker(picker);
+    if (home) setenv("HOME", home->c_str(), 1);
+    EXPECT_EQ(picked, dir.file("sub/inner.lst"));
+}
+
+TEST_F(FilePickerTest, ABadPathIsShownAndTheListStays) {
+    keys.recordScreens(true);
+    keys.pushKey('/');
+    keys.type("nowhere/at/all");
+    keys.pushKeys({kEnter, kSpace});  // the error box, closed by a key
+    keys.pushKeys({'/', kEsc});       // a field given up changes nothing
+    keys.pushKey(kEsc);
+    EXPECT_EQ(ui::runFilePicker(picker), std::nullopt);
+    EXPECT_TRUE(keys.sawText("Path not found:"));
+    EXPECT_TRUE(keys.sawText("/nowhere/at/all"));
+    EXPECT_EQ(platform::beepCount(), 1);
+    EXPECT_EQ(keys.pendingKeys(), 0u);
+}
+
+TEST_F(FilePickerTest, Utf8NamesAreShownAsTheyAre) {
+    // "Grüße.lst" and "Ж.lst" as Linux spells them: the first shows its
+    // umlauts in CP437, the second a mark for the letter CP437 lacks.
+    const std::string gruesse =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e.lst";
+    dir.write(gruesse, "x");
+    dir.write("\xD0\x96.lst", "x");
+    // Byte order: "C.LST", "Gr...", "b.lst", then the Cyrillic name.
+    EXPECT_THROW(ui::runFilePicker(picker), ui::KeysExhausted);
+    EXPECT_EQ(textAt(8, 38, 9),
+              "Gr\x81\xE1"
+              "e.lst");
+    EXPECT_EQ(ui::cellAt(8, 40).ch, 0x81);
+    EXPECT_EQ(textAt(10, 38, 9), "?.lst    ");
+
+    keys.pushKeys({kEnd, kUp, kUp, kEnter});
+    EXPECT_EQ(ui::runFilePicker(picker), dir.file(gruesse));
 }
 
 }  // namespace
