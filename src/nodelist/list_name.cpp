@@ -64,28 +64,11 @@ std::string sortKey(std::string_view name) {
     return key;
 }
 
-uint32_t nameKey(std::string_view sysop) {
-    const Words words = wordsOf(sysop);
-    uint32_t key = 0;
-    int taken = 0;
-    auto take = [&](char c) {
-        if (taken < 3) key = key << 8 | folded(c);
-        ++taken;
-    };
-    for (const char c : words.surname.substr(0, 3)) take(c);
-    if (!words.given.empty()) {
-        take(',');
-        take(' ');
-        for (const char c : words.given.substr(0, 3)) take(c);
-    }
-    while (taken < 3) take(' ');
+uint64_t nameKey(std::string_view sysop) {
+    const std::string name = listName(sysop);
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | folded(i < name.size() ? name[i] : ' ');
     return key;
-}
-
-bool mayBeginWith(std::string_view sysop, std::string_view catchword) {
-    const std::string_view surname = wordsOf(sysop).surname;
-    const std::size_t common = std::min(surname.size(), catchword.size());
-    return platform::equalsNoCase(surname.substr(0, common), catchword.substr(0, common));
 }
 
 std::optional<UserlistLayout> layoutNamed(std::string_view name) {

@@ -22,15 +22,10 @@ std::string listName(std::string_view sysop);
 // What user lists are sorted by: the name in lower case (ASCII letters).
 std::string sortKey(std::string_view name);
 
-// The first three characters of the user-list line of the sysop, ASCII
-// letters in lower case, as one number (first << 16 | second << 8 | third):
-// what a name search sorts its candidates by, without building the line.
-uint32_t nameKey(std::string_view sysop);
-
-// Whether the user-list name of the sysop may begin with `catchword`: its
-// surname and the catchword agree as far as both go (ASCII letters in any
-// case). A quick test before the line is built.
-bool mayBeginWith(std::string_view sysop, std::string_view catchword);
+// The first eight characters of the user-list line of the sysop (the name,
+// blanks after a shorter one), ASCII letters in lower case, as one number,
+// the first character highest: what a name search orders its candidates by.
+uint64_t nameKey(std::string_view sysop);
 
 enum class UserlistLayout {
     Ulc,       // 60 characters and CR LF: the name in 40 columns, then the

@@ -1,7 +1,6 @@
 #include "nodelist/nodelist_format.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/text.h"
 
@@ -83,26 +82,33 @@ bool isUserlistLine(std::string_view line) {
 std::optional<NodeFields> splitNodelistLine(std::string_view line) {
     line = withoutLineEnd(line);
     if (line.empty() || line.front() == ';') return std::nullopt;
-    std::array<std::string_view, kFixedFields> fields;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < kFixedFields; ++i) {
-        const std::size_t comma = line.find(',', start);
-        const bool last = i + 1 == kFixedFields;
-        if (comma == std::string_view::npos && !last) return std::nullopt;
-        fields[i] = line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-        start = comma == std::string_view::npos ? line.size() : comma + 1;
+    LineCommas commas;
+    for (std::size_t from = 0; commas.count < commas.at.size(); ++commas.count) {
+        const std::size_t comma = line.find(',', from);
+        if (comma == std::string_view::npos) break;
+        commas.at[commas.count] = comma;
+        from = comma + 1;
     }
-    const std::optional<Keyword> keyword = keywordOf(fields[0]);
-    const std::optional<uint16_t> number = numberOf(fields[1]);
-    if (!keyword || !number || !allDigits(fields[6])) return std::nullopt;
+    return fieldsAtCommas(line, commas);
+}
+
+std::optional<NodeFields> fieldsAtCommas(std::string_view line, const LineCommas& commas) {
+    if (commas.count < kFixedFields - 1) return std::nullopt;
+    const auto& at = commas.at;
+    auto between = [&](std::size_t from, std::size_t to) { return line.substr(from, to - from); };
+    const std::size_t baudEnd = commas.count == kFixedFields ? at[6] : line.size();
+    const std::optional<Keyword> keyword = keywordOf(between(0, at[0]));
+    const std::optional<uint16_t> number = numberOf(between(at[0] + 1, at[1]));
+    const std::string_view baud = between(at[5] + 1, baudEnd);
+    if (!keyword || !number || !allDigits(baud)) return std::nullopt;
     return NodeFields{.keyword = *keyword,
                       .number = *number,
-                      .systemName = fields[2],
-                      .place = fields[3],
-                      .sysop = fields[4],
-                      .phone = fields[5],
-                      .baud = fields[6],
-                      .flags = line.substr(start)};
+                      .systemName = between(at[1] + 1, at[2]),
+                      .place = between(at[2] + 1, at[3]),
+                      .sysop = between(at[3] + 1, at[4]),
+                      .phone = between(at[4] + 1, at[5]),
+                      .baud = baud,
+                      .flags = line.substr(std::min(baudEnd + 1, line.size()))};
 }
 
 bool isNodelistLine(std::string_view line) { return splitNodelistLine(line).has_value(); }

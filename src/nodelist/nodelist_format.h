@@ -5,6 +5,8 @@
 // Pure: bytes and texts in, values out.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,17 @@ struct NodeFields {
 // A CR LF at the end is left out.
 std::optional<NodeFields> splitNodelistLine(std::string_view line);
 bool isNodelistLine(std::string_view line);
+
+// The positions of the first seven commas of a line, as a scan finds them:
+// the first six end the fixed fields before the baud rate, the seventh
+// ends the baud rate. Fewer when the line has fewer.
+struct LineCommas {
+    std::array<std::size_t, 7> at{};
+    std::size_t count = 0;
+};
+// As splitNodelistLine, for a line without its line end that is no comment
+// and whose commas are known.
+std::optional<NodeFields> fieldsAtCommas(std::string_view line, const LineCommas& commas);
 
 // The zone and net in force while a list is read from the top.
 struct NetContext {

@@ -1,9 +1,12 @@
 // The index of a distribution nodelist, held in memory and built in one
-// pass over the list's bytes, which it keeps: every node with its full
-// address (from the Zone, Region and Host lines above it), the nets in
-// address order, and the sysops grouped by the first two letters of their
-// user-list names. It serves lookups by address, by the beginning of a
-// user-list name, and by a part of the address, sysop, system name or place.
+// pass over the list's bytes, which it keeps (a file's bytes mapped, not
+// copied): every node with its full address (from the Zone, Region and Host
+// lines above it) and where its fields stand, and the nets in address
+// order. The sysops are put in the order of their user-list lines on the
+// first name search, which most uses of an index never make. It serves
+// lookups by address, by the beginning of a user-list name, and by a part
+// of the address, sysop, system name or place. An index is used by one
+// thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "nodelist/nodelist_format.h"
 #include "nodelist/outcome.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace nodelist {
 
@@ -27,6 +31,8 @@ public:
     // Indexes the bytes of a list; lines that are no nodelist lines are
     // passed over and counted. Underscores in the texts become blanks.
     explicit NodelistIndex(std::string list);
+    // The same for a list file's bytes, which the index then holds.
+    explicit NodelistIndex(platform::MappedFile list);
 
     std::size_t size() const { return records_.size(); }
     std::size_t skippedLines() const { return skipped_; }
@@ -35,9 +41,9 @@ public:
     NodeEntry entry(std::size_t at) const;
     const fido::NodeAddress& address(std::size_t at) const { return records_[at].address; }
     Keyword keyword(std::size_t at) const { return records_[at].keyword; }
-    std::string_view sysop(std::size_t at) const { return field(at, kSysop); }
-    std::string_view systemName(std::size_t at) const { return field(at, kSystem); }
-    std::string_view place(std::size_t at) const { return field(at, kPlace); }
+    std::string sysop(std::size_t at) const { return blanksForUnderscores(field(at, kSysop)); }
+    std::string systemName(std::size_t at) const { return blanksForUnderscores(field(at, kSystem)); }
+    std::string place(std::size_t at) const { return blanksForUnderscores(field(at, kPlace)); }
     std::string_view flags(std::size_t at) const { return field(at, kFlags); }
 
     // The first entry with exactly this address (points are not listed).
@@ -46,21 +52,24 @@ public:
     // list order; the address is searched as formatAddress writes it.
     std::vector<std::size_t> search(SearchField field, std::string_view text) const;
     // The entries with a sysop whose user-list line begins with the first
-    // three characters of `catchword` (all of it when it is shorter), in
+    // eight characters of `catchword` (all of it when it is shorter), in
     // list order: the candidates of a name search.
     std::vector<std::size_t> nameCandidates(std::string_view catchword) const;
 
 private:
-    enum FieldSlot { kSystem, kPlace, kSysop, kPhone, kBaud, kFlags, kFieldSlots };
-    struct Span {
-        uint16_t start = 0;  // from the start of the line
-        uint16_t length = 0;
-    };
+    enum FieldSlot { kSystem, kPlace, kSysop, kPhone, kBaud, kFlags };
     struct Record {
         fido::NodeAddress address;
         uint32_t line = 0;  // offset of the line in the list
-        Span fields[kFieldSlots];
+        // From the start of the line: the commas before the system name,
+        // place, sysop, phone and baud rate, the end of the baud rate (a
+        // comma or the end of the line) and the end of the line.
+        uint16_t bounds[7] = {};
         Keyword keyword = Keyword::Node;
+    };
+    struct NamedRecord {
+        uint64_t key = 0;  // nameKey of the sysop
+        uint32_t at = 0;
     };
     struct NetRun {
         uint16_t zone = 0;
@@ -69,19 +78,20 @@ private:
         uint32_t end = 0;
     };
 
+    std::string_view text() const { return mapped_.isOpen() ? mapped_.bytes() : std::string_view(owned_); }
     std::string_view field(std::size_t at, FieldSlot slot) const;
-    void addLine(std::size_t start, std::size_t end, NetContext& context);
-    void groupNames();
+    void build();
+    void addLine(std::size_t start, std::size_t end, const LineCommas& commas, NetContext& context);
+    const std::vector<NamedRecord>& byName() const;
 
-    std::string text_;
+    std::string owned_;
+    platform::MappedFile mapped_;
     std::vector<Record> records_;
-    std::vector<NetRun> nets_;      // sorted by zone and net, list order kept
-    // The records with a sysop, ordered by the first three characters of
-    // their user-list lines, list order kept; the starts of the runs of
-    // each first two, and the third character of each.
-    std::vector<uint32_t> byName_;
-    std::vector<uint32_t> nameStarts_;
-    std::vector<uint8_t> thirds_;
+    std::vector<NetRun> nets_;  // sorted by zone and net, list order kept
+    // The records with a sysop by the start of their user-list lines, list
+    // order kept; made on the first name search.
+    mutable std::vector<NamedRecord> byName_;
+    mutable bool namesOrdered_ = false;
     std::size_t skipped_ = 0;
 };
 

@@ -20,7 +20,6 @@ CatchwordMatches matchCatchword(const NodelistIndex& index, std::string_view cat
     const std::string wanted = platform::trimmed(catchword);
     std::vector<Match> matches;
     for (const std::size_t at : index.nameCandidates(wanted)) {
-        if (!mayBeginWith(index.sysop(at), wanted)) continue;
         const std::string name = listName(index.sysop(at));
         std::string line = userlistLine(name, index.address(at), UserlistLayout::Ulc);
         if (line.size() < wanted.size() ||

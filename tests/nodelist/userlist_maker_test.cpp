@@ -61,12 +61,14 @@ TEST(ListNameTest, TheLastWordComesFirst) {
 TEST(ListNameTest, TheNameKeyIsTheStartOfTheUserListLine) {
     const struct {
         const char* sysop;
-        const char start[4];  // of "Berg, Jan van der", say, in lower case
-    } cases[] = {{"Jan van der Berg", "ber"}, {"MILLER", "mil"}, {"Ng", "ng "},
-                 {"Jan Ng", "ng,"},           {"Jan X", "x, "},  {"X", "x  "}};
+        const char start[9];  // of "Berg, Jan van der", say, in lower case
+    } cases[] = {{"Jan van der Berg", "berg, ja"}, {"MILLER", "miller  "},
+                 {"Ng", "ng      "},               {"Jan  Ng", "ng, jan "},
+                 {"Jan   X", "x, jan  "},          {"X", "x       "},
+                 {"  Jo   Ann  Lee ", "lee, jo "}};
     for (const auto& c : cases) {
-        const uint32_t key = static_cast<uint32_t>(c.start[0]) << 16 |
-                             static_cast<uint32_t>(c.start[1]) << 8 | static_cast<uint32_t>(c.start[2]);
+        uint64_t key = 0;
+        for (int i = 0; i < 8; ++i) key = key << 8 | static_cast<uint8_t>(c.start[i]);
         EXPECT_EQ(nodelist::nameKey(c.sysop), key) << c.sysop;
     }
 }
