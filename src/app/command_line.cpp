@@ -139,7 +139,7 @@ std::string fromArgument(std::string_view word) { return ui::utf8ToCp437(word); 
 
 // The extension of a file name, without its dot; empty when it has none.
 std::string_view fileExtension(std::string_view path) {
-    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::string_view name = platform::fileNameOf(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
@@ -406,61 +406,34 @@ std::string listToCompare(const std::string& path, filelist::UnpackSlot slot,
     return {};
 }
 
-// The report made in the run directory, put where it was asked for: made
-// anew beside it and renamed to its name, so that a link of that name is
-// replaced, never written through (as the screens make "differ.txt").
-bool deliverReport(const std::vector<uint8_t>& report, const std::string& output) {
-    if (report.empty()) return !platform::fileExists(output) || platform::removeFile(output);
-    const std::string temporary = output + ".varo-" + std::to_string(platform::ownProcessId());
-    platform::BinaryFile file;
-    if (!file.open(temporary, platform::OpenMode::CreateNew)) return false;
-    platform::TempFileGuard inProgress(temporary);
-    bool written = file.write(report.data(), report.size());
-    written = file.close() && written;
-    if (!written || (platform::fileExists(output) && !platform::removeFile(output)) ||
-        !platform::renameFile(temporary, output)) {
-        return false;
-    }
-    inProgress.release();
-    return true;
-}
-
 void printLines(std::ostream& out, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out << ui::cp437ToUtf8(line) << "\n";
 }
 
-void printReport(std::ostream& out, const std::vector<uint8_t>& report) {
-    std::vector<std::string> lines;
-    std::string_view rest(reinterpret_cast<const char*>(report.data()), report.size());
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find("\r\n"), rest.size());
-        lines.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 2, rest.size()));
+// The report as it lies on disk, line by line in UTF-8: read in pieces, so
+// that a report of any size is never held whole.
+bool printReport(std::ostream& out, const std::string& path) {
+    platform::BinaryFile report;
+    if (!report.open(path, platform::OpenMode::Read)) return false;
+    std::string line;
+    while (report.readLine(line)) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        out << ui::cp437ToUtf8(line) << "\n";
     }
-    printLines(out, lines);
+    return true;
 }
 
-// The comparison of the screens, run where its "differ.txt" disturbs no file
-// of the operator's.
-std::optional<std::vector<uint8_t>> compareIn(const std::string& workDirectory,
-                                              const std::string& newList,
-                                              const std::string& oldList, std::ostream& err) {
+// The comparison of the screens, its report written straight to `output`
+// (under a temporary name beside it, renamed over it when complete). The
+// number of new files, or nothing when it failed (told on `err`).
+std::optional<int64_t> compareInto(const std::string& output, const std::string& newList,
+                                   const std::string& oldList, std::ostream& err) {
     const compare::FailureSink told = [&err](std::string_view line1, std::string_view line2) {
         reportFailure(err, std::string(line1), std::string(line2));
     };
-    const std::string started = platform::currentDirectory();
-    if (!platform::changeDirectory(workDirectory)) return std::nullopt;
-    std::optional<std::vector<uint8_t>> report;
-    if (std::optional<compare::SortedOldList> lists =
-            compare::sortOldFilelist(newList, oldList, told)) {
-        if (const std::optional<int64_t> found = compare::reportNewFiles(*lists, told)) {
-            report.emplace();
-            if (*found > 0 && !platform::readFile(kReportName, *report)) report.reset();
-            platform::removeFile(kReportName);
-        }
-    }
-    platform::changeDirectory(started);
-    return report;
+    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist(newList, oldList, told);
+    if (!lists) return std::nullopt;
+    return compare::reportNewFiles(*lists, told, output);
 }
 
 int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
@@ -475,8 +448,7 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         reportFailure(err, "Could not open:", output);
         return kExitFailed;
     }
-    const std::string& work = platform::runDirectory();
-    if (work.empty()) {
+    if (platform::runDirectory().empty()) {
         reportFailure(err, "Could not open:", "the private temporary directory");
         return kExitFailed;
     }
@@ -496,15 +468,14 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     const std::string oldList =
         newList.empty() ? std::string()
                         : listToCompare(lists[1], filelist::UnpackSlot::Old, c, unpacked, err);
-    std::optional<std::vector<uint8_t>> report;
-    if (!newList.empty() && !oldList.empty()) report = compareIn(work, newList, oldList, err);
+    std::optional<int64_t> found;
+    if (!newList.empty() && !oldList.empty()) found = compareInto(output, newList, oldList, err);
     unpacked.remove();
-    if (!report) return kExitFailed;
-    if (!deliverReport(*report, output)) {
-        reportFailure(err, "Could not write:", output);
+    if (!found) return kExitFailed;
+    if (*found > 0 && !printReport(out, output)) {
+        reportFailure(err, "Could not open:", output);
         return kExitFailed;
     }
-    printReport(out, *report);
     return kExitOk;
 }
 

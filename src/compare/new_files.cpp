@@ -10,10 +10,11 @@
 #include "fido/line_terms.h"
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
-#include "platform/directory.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/piece_splitter.h"
+#include "platform/temp_files.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -284,13 +285,16 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
     return found;
 }
 
+// The report goes over the name in one step: until it is there, a file of
+// that name stays as it was.
 void moveReport(const std::string& name) {
     if (platform::isDirectory(name)) {
         ui::errorBox("Not renamed: " + name + " is a directory!", "The report stays in differ.txt");
         return;
     }
-    platform::removeFile(name);
-    platform::renameFile(kReportName, name);
+    if (!platform::moveOver(kReportName, name)) {
+        ui::errorBox("Could not rename DIFFER.TXT to " + name + "!", "The report stays in differ.txt");
+    }
 }
 
 // The list to compare: from the previous directory or a chosen drive, then
@@ -349,26 +353,37 @@ std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
 
 }  // namespace
 
-std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed) {
-    // Made anew, so that a link of that name is replaced, never written through.
-    platform::removeFile(kReportName);
+std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed,
+                                      const std::string& reportPath) {
+    // Written under a temporary name of ours and renamed over the report once
+    // complete: a signal, a full disk or a link of that name never leaves a
+    // cut report that looks finished, and the old one stays until then.
+    const std::string directory = platform::directoryOf(reportPath);
+    platform::removeStaleTempFiles(directory);  // what a killed comparison left
+    const std::string temporary =
+        platform::temporaryPath(directory, std::string(platform::fileNameOf(reportPath)));
+    platform::TempFileGuard inProgress(temporary);
     platform::BinaryFile report;
-    if (!report.open(kReportName, platform::OpenMode::CreateNew)) {
+    // A directory of that name could never be replaced by the report.
+    if (platform::isDirectory(reportPath) ||
+        !report.open(temporary, platform::OpenMode::CreateNew)) {
         lists.newList.close();
         discardSortedList(lists);
-        failed("Could not open:", kReportName);
+        failed("Could not open:", reportPath);
         return std::nullopt;
     }
     ReportWindow window;
     int64_t found = listNewFiles(lists, report, window);
     lists.newList.close();
     if (!report.close()) found = -1;
-    if (found <= 0) platform::removeFile(kReportName);
+    if (found > 0 && !platform::moveOver(temporary, reportPath)) found = -1;
+    if (found > 0) inProgress.release();
+    if (found == 0) platform::removeFile(reportPath);
     if (found < 0) {
         // A report that lacks lines would tell of fewer new files than there are.
         discardSortedList(lists);
         window.close();
-        failed("Could not write:", kReportName);
+        failed("Could not write:", reportPath);
         return std::nullopt;
     }
 

@@ -16,12 +16,15 @@ namespace compare {
 // The item function of Request > Filelists.
 void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen);
 
-// Lists and writes the new files, reading the new list from its start and
-// looking each name up in its group of the sorted list; Esc stops early.
-// Ends with a key and the sorted list deleted. Gives the number of new files
-// ("differ.txt" is deleted when there are none), or nothing when
-// "differ.txt" could not be made (told to `failed`).
-std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed);
+// Lists and writes the new files to `reportPath`, reading the new list from
+// its start and looking each name up in its group of the sorted list; Esc
+// stops early. The report is written under a temporary name beside it and
+// renamed over it when complete. Ends with a key and the sorted list deleted.
+// Gives the number of new files (the report is deleted when there are none),
+// or nothing when it could not be written (told to `failed`; an old report
+// then stays as it was).
+std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed,
+                                      const std::string& reportPath = "differ.txt");
 
 // The prompt "Rename DIFFER.TXT to:". A name given is taken relative to the
 // current directory; a file of that name is replaced by the report, a

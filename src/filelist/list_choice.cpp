@@ -44,17 +44,6 @@ constexpr ui::QuestionBox kPreviousPathBox{.row = 8,
                                            .shadow = true,
                                            .height = 5};
 
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return "";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
-}
-
 // The command's words: the program first, then its options, each an
 // argument of its own.
 std::vector<std::string> commandWords(std::string_view command) {
@@ -215,9 +204,9 @@ bool unpackFailed(const platform::RunResult& result, int64_t limit, const std::s
         return true;
     }
     if (result.exitCode == 0) return false;
-    failed("Unpacking failed: " + std::string(fileNameOf(program)) + " ended with exit status " +
+    failed("Unpacking failed: " + std::string(platform::fileNameOf(program)) + " ended with exit status " +
                std::to_string(result.exitCode),
-           std::string(fileNameOf(archive)) + " is not viewed");
+           std::string(platform::fileNameOf(archive)) + " is not viewed");
     return true;
 }
 
@@ -242,7 +231,7 @@ void chooseArchiveMember(std::string& listPath, const settings::Config& config,
 }  // namespace
 
 int packerIndexOf(std::string_view path) {
-    const std::string_view name = fileNameOf(path);
+    const std::string_view name = platform::fileNameOf(path);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return -1;
     const std::string_view extension = name.substr(dot + 1);
@@ -340,8 +329,8 @@ void requestList(Browsing& browsing) {
     if (!picked) return;
 
     chosen.listPath = platform::trimmed(*picked);
-    chosen.listName = std::string(fileNameOf(chosen.listPath));
-    chosen.pickerMask = platform::joinPath(directoryOf(chosen.listPath), "*.*");
+    chosen.listName = std::string(platform::fileNameOf(chosen.listPath));
+    chosen.pickerMask = platform::joinPath(platform::directoryOf(chosen.listPath), "*.*");
     UnpackDirs unpacked;
     chooseArchiveMember(chosen.listPath, browsing.road.settings.config, unpacked,
                         chosen.unpackLimit);

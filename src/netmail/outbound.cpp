@@ -31,11 +31,6 @@ std::string zoneDirectory(std::string_view outbound, uint16_t zone) {
     return base + "." + hex("%03x", zone);
 }
 
-std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // The zone and point directories, made when missing (the outbound itself
 // must be there) and removed again unless the request gets written, so that
 // a failed write leaves the outbound as it was.
@@ -260,7 +255,7 @@ OutboundResult writeOutboundRequest(const OutboundRequest& request,
     }
     const OutboundNode node = outboundNode(request.outbound, request.target, request.ownZone);
     MadeDirectories made;
-    if (request.target.point != 0 && !made.ensure(parentOf(node.directory))) {
+    if (request.target.point != 0 && !made.ensure(platform::directoryOf(node.directory))) {
         return OutboundResult::Failed;
     }
     if (!made.ensure(node.directory)) return OutboundResult::Failed;

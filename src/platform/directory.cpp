@@ -166,6 +166,18 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
+std::string directoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string findNameNoCase(const std::string& directory, std::string_view name) {
     DirStream dir(opendir(openable(directory)));
     if (!dir.isOpen()) return {};

@@ -35,6 +35,10 @@ void splitMask(std::string_view mask, std::string& directory, std::string& patte
 
 // Joins a directory and a name with one '/'; an empty directory gives the name.
 std::string joinPath(std::string_view directory, std::string_view name);
+// The directory part of a path: "." for a bare name, "/" for one in the root.
+std::string directoryOf(std::string_view path);
+// The name after the last '/'.
+std::string_view fileNameOf(std::string_view path);
 
 // The name as it is spelled in `directory` when one matches `name` in any
 // case (the exact spelling first, else the first in byte order); empty when

@@ -11,7 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/faults.h"
-#include "platform/handles.h"
+#include "platform/directory.h"
 #include "platform/handles.h"
 #include "platform/temp_files.h"
 #include "platform/words.h"
@@ -44,18 +44,6 @@ int openFlags(OpenMode mode) {
 
 bool creates(OpenMode mode) {
     return mode != OpenMode::Read && mode != OpenMode::ReadOwn && mode != OpenMode::Update;
-}
-
-std::string directoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
@@ -290,6 +278,15 @@ bool renameFile(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
     if (errno == EEXIST || fileExists(to)) return false;
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool moveOver(const std::string& from, const std::string& to) {
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return faultAllows(FileOp::Rename) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 namespace {

@@ -95,6 +95,10 @@ bool removeFile(const std::string& path);
 // Fails when `to` exists, as on DOS: nothing is overwritten. A caller that
 // means to replace a file removes it first.
 bool renameFile(const std::string& from, const std::string& to);
+// Renames a file of ours over `to` in one step: whatever has that name (a
+// file, a link: the name itself, never what a link names) is replaced; a
+// directory of that name is not.
+bool moveOver(const std::string& from, const std::string& to);
 // Reads the whole file; false when it cannot be opened.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
 // The same for a file of ours in a directory that others write too: a link

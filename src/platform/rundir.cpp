@@ -93,11 +93,14 @@ void endRunningChild(int sig) {
     }
 }
 
+// The files go every time: a signal that comes while the program's own
+// last words are removing them finishes the removal before it ends.
 void cleanUp(int sig) {
-    if (cleanedUp) return;
-    cleanedUp = 1;
-    endRunningChild(sig);
-    if (signalCallback) signalCallback();
+    if (!cleanedUp) {
+        cleanedUp = 1;
+        endRunningChild(sig);
+        if (signalCallback) signalCallback();
+    }
     removeTempFilesInProgress();
     removeRunDirectory();
 }
