@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) in build-fuzz/ and
-# runs each for the given number of seconds (default 60) on a copy of its seed
+# runs each (or only the targets named after the seconds) for the given number
+# of seconds (default 60) on a copy of its seed
 # corpus under fuzz/corpus/<target>/, printing runs, execs/s and crashes per
 # target. A crash input is kept in build-fuzz/crashes/<target>/; turn it into
 # a regression test. Exit code 1 when any target crashed or did not build.
@@ -12,8 +13,11 @@ jobs=${VARO_FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DVARO_FUZZ=ON -DVARO_TESTS=OFF \
     -DVARO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=()
-for source in "$top"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+shift $(( $# > 0 ? 1 : 0 ))
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for source in "$top"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
 cmake --build "$build" -j"$jobs" --target "${targets[@]}" >"$build/build.log" 2>&1 ||
     { tail -30 "$build/build.log"; echo "the fuzz targets do not build"; exit 1; }
 
