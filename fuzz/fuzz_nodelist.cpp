@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                              std::to_string(lineCount(list)) + "\r\n";
     const nodelist::AppliedDiff applied = nodelist::applyNodediff(bytes, diff);
     if (nodelist::crcMatches(list)) {
-        if (applied.fault != nodelist::DiffFault::None || applied.list != std::string(list) + "\x1A")
+        if (applied.fault != nodelist::DiffFault::None || applied.text() != std::string(list) + "\x1A")
             std::abort();
     } else if (applied.fault != nodelist::DiffFault::BadCrc) {
         std::abort();

@@ -8,6 +8,7 @@
 #include "nodelist/nodelist_source.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/text.h"
 
 namespace nodelist {
@@ -17,16 +18,25 @@ namespace {
 constexpr std::size_t kFirstLineBytes = 512;
 constexpr std::string_view kKeep = "The nodelist is left as it was";
 
-constexpr std::array<uint16_t, 256> crcTable() {
-    std::array<uint16_t, 256> table{};
+// tables[0] is the CRC of each byte alone; tables[k] that of the byte
+// followed by k zero bytes, so that eight bytes are taken in one step.
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables crcTables() {
+    CrcTables tables{};
     for (unsigned byte = 0; byte < 256; ++byte) {
         unsigned crc = byte << 8;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-        table[byte] = static_cast<uint16_t>(crc);
+        tables[0][byte] = static_cast<uint16_t>(crc);
     }
-    return table;
+    for (std::size_t k = 1; k < tables.size(); ++k) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const uint16_t before = tables[k - 1][byte];
+            tables[k][byte] = static_cast<uint16_t>((before << 8) ^ tables[0][before >> 8]);
+        }
+    }
+    return tables;
 }
-constexpr std::array<uint16_t, 256> kCrcTable = crcTable();
+constexpr CrcTables kCrcTables = crcTables();
 
 std::string_view beforeEndOfFile(std::string_view bytes) {
     return bytes.substr(0, bytes.find(kEndOfFile));
@@ -40,20 +50,17 @@ public:
     bool atEnd() const { return at_ == text_.size(); }
     // The next line, or nothing at the end.
     std::optional<std::string_view> next() {
-        const std::size_t from = at_;
-        if (!skip(1)) return std::nullopt;
-        return text_.substr(from, at_ - from);
+        std::string_view line;
+        if (!skip(1, line)) return std::nullopt;
+        return line;
     }
     // Moves over `count` lines, the bytes moved over to `taken`; false when
     // fewer are left.
-    bool skip(long count, std::string_view* taken = nullptr) {
-        const std::size_t from = at_;
-        for (long i = 0; i < count; ++i) {
-            if (atEnd()) return false;
-            const std::size_t end = text_.find('\n', at_);
-            at_ = end == std::string_view::npos ? text_.size() : end + 1;
-        }
-        if (taken != nullptr) *taken = text_.substr(from, at_ - from);
+    bool skip(long count, std::string_view& taken) {
+        const std::optional<std::size_t> after = afterLines(text_, at_, static_cast<std::size_t>(count));
+        if (!after) return false;
+        taken = text_.substr(at_, *after - at_);
+        at_ = *after;
         return true;
     }
 
@@ -79,14 +86,14 @@ std::optional<Command> commandOf(std::string_view line) {
 }
 
 // Runs the commands of the diff (its first line already read) over the old list.
-bool runCommands(LineCursor& diff, LineCursor& old, std::string& out) {
+bool runCommands(LineCursor& diff, LineCursor& old, std::vector<uint8_t>& out) {
     while (!diff.atEnd()) {
         const std::optional<Command> command = commandOf(*diff.next());
         if (!command) return false;
         std::string_view lines;
         LineCursor& source = command->kind == 'A' ? diff : old;
-        if (!source.skip(command->count, &lines)) return false;
-        if (command->kind != 'D') out.append(lines);
+        if (!source.skip(command->count, lines)) return false;
+        if (command->kind != 'D') out.insert(out.end(), lines.begin(), lines.end());
     }
     return true;
 }
@@ -120,10 +127,6 @@ std::string newListPath(std::string_view listPath, int day) {
            extension;
 }
 
-std::string_view textOf(const std::vector<uint8_t>& bytes) {
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 Outcome refusal(DiffFault fault, const std::string& diffName, const std::string& listName) {
     switch (fault) {
         case DiffFault::OtherList:
@@ -139,9 +142,14 @@ Outcome refusal(DiffFault fault, const std::string& diffName, const std::string&
 
 uint16_t crc16(std::string_view bytes) {
     uint16_t crc = 0;
-    for (const char c : bytes) {
-        crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[(crc >> 8) ^ static_cast<uint8_t>(c)]);
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* const end = at + bytes.size();
+    const auto& t = kCrcTables;
+    for (; end - at >= 8; at += 8) {
+        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ at[0]] ^ t[6][(crc & 0xFF) ^ at[1]] ^ t[5][at[2]] ^
+                                    t[4][at[3]] ^ t[3][at[4]] ^ t[2][at[5]] ^ t[1][at[6]] ^ t[0][at[7]]);
     }
+    for (; at < end; ++at) crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *at]);
     return crc;
 }
 
@@ -189,27 +197,27 @@ AppliedDiff applyNodediff(std::string_view oldList, std::string_view diff) {
     AppliedDiff applied;
     applied.list.reserve(oldList.size() + diff.size() + 1);
     if (!runCommands(diffLines, oldLines, applied.list)) return {{}, DiffFault::Damaged};
-    if (!crcMatches(applied.list)) return {{}, DiffFault::BadCrc};
-    applied.list.push_back(kEndOfFile);
+    if (!crcMatches(applied.text())) return {{}, DiffFault::BadCrc};
+    applied.list.push_back(static_cast<uint8_t>(kEndOfFile));
     return applied;
 }
 
 Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPath) {
     const std::string diffName(nameOf(diffPath));
     const std::string listName(nameOf(listPath));
-    std::vector<uint8_t> diffBytes;
-    std::vector<uint8_t> listBytes;
-    if (!platform::readFile(diffPath, diffBytes)) {
+    platform::MappedFile diffBytes;
+    platform::MappedFile listBytes;
+    if (!diffBytes.open(diffPath)) {
         return failed("Could not read " + diffName, std::string(kKeep));
     }
-    if (!platform::readFile(listPath, listBytes)) {
+    if (!listBytes.open(listPath)) {
         return failed("Could not read " + listName, "Check the path of the nodelist");
     }
-    const AppliedDiff applied = applyNodediff(textOf(listBytes), textOf(diffBytes));
+    const AppliedDiff applied = applyNodediff(listBytes.bytes(), diffBytes.bytes());
     if (applied.fault != DiffFault::None) return refusal(applied.fault, diffName, listName);
 
     const std::optional<int> named = dayNumberOfName(diffName);
-    const std::optional<int> stated = dayNumberOfHeader(firstLineOf(applied.list));
+    const std::optional<int> stated = dayNumberOfHeader(firstLineOf(applied.text()));
     if ((named && stated && *named != *stated) || (!named && !stated)) {
         return failed(diffName + " names no fitting day", std::string(kKeep));
     }
@@ -217,8 +225,7 @@ Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPa
     if (platform::fileExists(target)) {
         return failed(std::string(nameOf(target)) + " is there already", std::string(kKeep));
     }
-    if (!platform::replaceFile(target, std::vector<uint8_t>(applied.list.begin(),
-                                                            applied.list.end()))) {
+    if (!platform::replaceFile(target, applied.list)) {
         return failed("Could not write " + std::string(nameOf(target)),
                       "Check the disk; the nodelist is left as it was");
     }

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nodelist/outcome.h"
 
 namespace nodelist {
 
 // CRC-16 with the polynomial 0x1021 and the initial value 0, bits taken
-// highest first.
+// highest first; eight bytes a step.
 uint16_t crc16(std::string_view bytes);
 
 // The first line of a list, without its line end.
@@ -37,8 +38,11 @@ enum class DiffFault {
 };
 
 struct AppliedDiff {
-    std::string list;  // the new list, ending in the end-of-file byte
+    std::vector<uint8_t> list;  // the new list, ending in the end-of-file byte
     DiffFault fault = DiffFault::None;
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(list.data()), list.size()};
+    }
 };
 
 // The new list made from the old one and a diff; with a fault, no list.

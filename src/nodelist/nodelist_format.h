@@ -5,9 +5,9 @@
 // Pure: bytes and texts in, values out.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,16 +42,19 @@ struct NodeFields {
 std::optional<NodeFields> splitNodelistLine(std::string_view line);
 bool isNodelistLine(std::string_view line);
 
-// The positions of the first seven commas of a line, as a scan finds them:
-// the first six end the fixed fields before the baud rate, the seventh
-// ends the baud rate. Fewer when the line has fewer.
-struct LineCommas {
-    std::array<std::size_t, 7> at{};
-    std::size_t count = 0;
-};
-// As splitNodelistLine, for a line without its line end that is no comment
-// and whose commas are known.
-std::optional<NodeFields> fieldsAtCommas(std::string_view line, const LineCommas& commas);
+// Every line of a list up to its end-of-file byte, in order, for a reader
+// of a whole list: `node` gets the offset of each nodelist line in the list
+// and its fields (as splitNodelistLine gives them), and says whether it took
+// the line. Returns the count of lines that were no nodelist lines or were
+// not taken (comments and empty lines are none of these). Each byte is
+// looked at once, a block of them at a time.
+std::size_t readNodelistLines(std::string_view list,
+                              const std::function<bool(std::size_t, const NodeFields&)>& node);
+
+// Where the text goes on after `count` more lines from `from` (a last line
+// without a line feed counts as a line); nothing when it has fewer lines
+// left. Line feeds are counted a block of bytes at a time.
+std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count);
 
 // The zone and net in force while a list is read from the top.
 struct NetContext {

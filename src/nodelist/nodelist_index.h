@@ -1,8 +1,8 @@
 // The index of a distribution nodelist, held in memory and built in one
 // pass over the list's bytes, which it keeps (a file's bytes mapped, not
 // copied): every node with its full address (from the Zone, Region and Host
-// lines above it) and where its fields stand, and the nets in address
-// order. The sysops are put in the order of their user-list lines on the
+// lines above it) and where its line starts, and the nets in address order.
+// An entry's texts are read from its line when asked for. The sysops are put in the order of their user-list lines on the
 // first name search, which most uses of an index never make. It serves
 // lookups by address, by the beginning of a user-list name, and by a part
 // of the address, sysop, system name or place. An index is used by one
@@ -18,6 +18,7 @@
 #include "fido/node_address.h"
 #include "nodelist/nodelist_format.h"
 #include "nodelist/outcome.h"
+#include "platform/big_memory.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 
@@ -39,7 +40,9 @@ public:
 
     // Entries by their position in the list, 0 to size() - 1.
     NodeEntry entry(std::size_t at) const;
-    const fido::NodeAddress& address(std::size_t at) const { return records_[at].address; }
+    fido::NodeAddress address(std::size_t at) const {
+        return {records_[at].zone, records_[at].net, records_[at].node, 0};
+    }
     Keyword keyword(std::size_t at) const { return records_[at].keyword; }
     std::string sysop(std::size_t at) const { return blanksForUnderscores(field(at, kSysop)); }
     std::string systemName(std::size_t at) const { return blanksForUnderscores(field(at, kSystem)); }
@@ -59,12 +62,10 @@ public:
 private:
     enum FieldSlot { kSystem, kPlace, kSysop, kPhone, kBaud, kFlags };
     struct Record {
-        fido::NodeAddress address;
         uint32_t line = 0;  // offset of the line in the list
-        // From the start of the line: the commas before the system name,
-        // place, sysop, phone and baud rate, the end of the baud rate (a
-        // comma or the end of the line) and the end of the line.
-        uint16_t bounds[7] = {};
+        uint16_t zone = 0;
+        uint16_t net = 0;
+        uint16_t node = 0;
         Keyword keyword = Keyword::Node;
     };
     struct NamedRecord {
@@ -81,16 +82,17 @@ private:
     std::string_view text() const { return mapped_.isOpen() ? mapped_.bytes() : std::string_view(owned_); }
     std::string_view field(std::size_t at, FieldSlot slot) const;
     void build();
-    void addLine(std::size_t start, std::size_t end, const LineCommas& commas, NetContext& context);
-    const std::vector<NamedRecord>& byName() const;
+    // Every entry's fields again, read from the list in one pass.
+    void readEntries(const std::function<void(std::size_t, const NodeFields&)>& take) const;
+    const std::vector<NamedRecord, platform::BigAllocator<NamedRecord>>& byName() const;
 
     std::string owned_;
     platform::MappedFile mapped_;
-    std::vector<Record> records_;
+    std::vector<Record, platform::BigAllocator<Record>> records_;
     std::vector<NetRun> nets_;  // sorted by zone and net, list order kept
     // The records with a sysop by the start of their user-list lines, list
     // order kept; made on the first name search.
-    mutable std::vector<NamedRecord> byName_;
+    mutable std::vector<NamedRecord, platform::BigAllocator<NamedRecord>> byName_;
     mutable bool namesOrdered_ = false;
     std::size_t skipped_ = 0;
 };

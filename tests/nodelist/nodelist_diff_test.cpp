@@ -42,7 +42,7 @@ TEST(NodelistDiffTest, AListsFirstLineStatesItsDayAndCrc) {
 TEST(NodelistDiffTest, TheDiffMakesTheNewList) {
     const nodelist::AppliedDiff applied = nodelist::applyNodediff(kList358, kDiff365);
     EXPECT_EQ(applied.fault, DiffFault::None);
-    EXPECT_EQ(applied.list, kList365);
+    EXPECT_EQ(applied.text(), kList365);
 }
 
 TEST(NodelistDiffTest, ADiffThatDoesNotFitIsRefused) {
