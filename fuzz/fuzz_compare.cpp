@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
+#include "ui/kit_state.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
 #include "fido/line_terms.h"
@@ -53,17 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (oldNames.count(fido::baseName(piece)) == 0) expected += platform::trimmed(piece) + "\r\n";
     });
 
-    app::resetProgramState(keys);
+    ui::resetKit(keys);
     const std::string& run = platform::runDirectory();
     if (run.empty() || !platform::changeDirectory(run)) std::abort();
     const std::string newPath = platform::joinPath(run, "new.lst");
     const std::string oldPath = platform::joinPath(run, "old.lst");
     platform::replaceFile(newPath, std::vector<uint8_t>(newList.begin(), newList.end()));
     platform::replaceFile(oldPath, std::vector<uint8_t>(oldList.begin(), oldList.end()));
-    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist(newPath, oldPath);
+    const compare::FailureSink never = [](std::string_view, std::string_view) { std::abort(); };
+    std::optional<compare::SortedOldList> lists =
+        compare::sortOldFilelist(newPath, oldPath, never);
     if (!lists) std::abort();
     keys.pushKeys({'x', 'x'});
-    const std::optional<int64_t> found = compare::reportNewFiles(*lists);
+    const std::optional<int64_t> found = compare::reportNewFiles(*lists, never);
     if (!found) std::abort();
     std::vector<uint8_t> report;
     if (*found > 0 && !platform::readFile("differ.txt", report)) std::abort();

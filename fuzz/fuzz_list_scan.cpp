@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
+#include "ui/kit_state.h"
 #include "fido/line_terms.h"
 #include "filelist/list_scan.h"
 #include "platform/files.h"
@@ -70,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (static_cast<unsigned char>(c) < 0x20) return 0;  // shown in the title, not compared
     }
 
-    app::resetProgramState(screen);
+    ui::resetKit(screen);
     const std::string path = platform::joinPath(platform::runDirectory(), "LIST.TXT");
     platform::replaceFile(path, std::vector<uint8_t>(list.begin(), list.end()));
-    settings::config().filelists[0] = {path, "LIST"};
-    filelist::scanOtherLists(filelist::ScanMode::Scan, name);
+    settings::Config config = settings::defaultConfig();
+    config.filelists[0] = {path, "LIST"};
+    filelist::scanOtherLists(filelist::ScanMode::Scan, name, config, "");
     std::string shown = screen.shown;
     // The percentage the result was written over stays beyond "Not found!   ".
     const std::string expected = expectedResult(list, base);

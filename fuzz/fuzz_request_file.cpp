@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fido/file_request.h"
 #include "netmail/outbound.h"
 
 namespace {
 
 // Splits at NUL bytes: the waiting file, the typed subject, the password, names.
+// The typed subject's names come first, as the dialog sends them.
 std::vector<std::string> fields(std::string_view input) {
     std::vector<std::string> parts;
     for (;;) {
@@ -29,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::string> parts = fields({reinterpret_cast<const char*>(data), size});
     parts.resize(std::max<std::size_t>(parts.size(), 3));
     const std::string& waiting = parts[0];
-    const std::vector<std::string> names(parts.begin() + 3, parts.end());
-    const std::vector<std::string> lines = netmail::requestLines(parts[1], names, parts[2]);
+    std::vector<fido::RequestedName> names = fido::splitRequestWords(parts[1]);
+    for (auto part = parts.begin() + 3; part != parts.end(); ++part) {
+        names.push_back({*part, parts[2]});
+    }
+    const std::vector<std::string> lines = netmail::requestLines(names);
     for (const std::string& line : lines) {
         for (char c : line) {
             if (static_cast<unsigned char>(c) < 0x20) std::abort();

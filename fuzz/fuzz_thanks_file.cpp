@@ -12,8 +12,6 @@
 #include <string_view>
 
 #include "netmail/thanks_rescan.h"
-#include "settings/config.h"
-#include "settings/settings_file.h"
 
 namespace {
 
@@ -49,17 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string settings = [] {
         std::string pattern = "/tmp/varo-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        settings::setSettingsPath(pattern + "/VARO.SYS");
         return pattern + "/VARO.SYS";
     }();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::ofstream(netmail::thanksTemplatePath(settings), std::ios::binary | std::ios::trunc)
-        << input;
-    settings::config().thanksEnabled = 1;
+    const std::string templatePath = netmail::thanksTemplatePath(settings);
+    std::ofstream(templatePath, std::ios::binary | std::ios::trunc) << input;
     netmail::ThanksValues values;
     values.toFirstName = "Ann";
     values.toNode = "2:240/17";
-    const std::string text = netmail::thanksText(values);
+    const std::string text = netmail::thanksText(templatePath, values);
     checkLineEnds(text);
     if (input.find('%') == std::string_view::npos && input.size() <= 4096 &&
         text != model(input)) {
