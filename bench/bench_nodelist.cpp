@@ -6,6 +6,8 @@
 //   BM_AddressLookup    a node found by its address
 //   BM_CatchwordLookup  the user-list lines of a surname, as the name search
 //                       of the request target asks for them
+//   BM_FirstNameLookup  the first name lookup of a fresh index, which puts
+//                       the names in order
 //   BM_SysopSearch      a part of a sysop name searched in every entry
 //   BM_DiffApply        the nodediff applied to the list in memory
 //   BM_Grep             `grep -F -i` of a surname over the list file, the
@@ -93,6 +95,16 @@ void BM_CatchwordLookup(benchmark::State& state) {
     state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
 }
 
+void BM_FirstNameLookup(benchmark::State& state) {
+    const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const nodelist::NodelistIndex index(f.lists.oldList);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(nodelist::matchCatchword(index, f.surnames.front()).lines.size());
+    }
+}
+
 void BM_SysopSearch(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     std::size_t next = 0;
@@ -121,6 +133,7 @@ void BM_Grep(benchmark::State& state) {
 BENCHMARK(BM_IndexBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddressLookup)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CatchwordLookup)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstNameLookup)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysopSearch)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiffApply)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grep)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,9 @@
 #   - applying the nodediff and writing the new list, as a whole process,
 #     takes at most three times `cp` of the list;
 #   - a lookup by address or by sysop name takes under 1 % of a `grep` of
-#     the list.
+#     the list (the first name lookup, which orders the names, is shown
+#     apart).
+# Beside each ratio: the medians of both sides, and a plain `cat` of the list.
 # Processes are timed in pairs (driver, tool) nine times in turns; the
 # median of the pair ratios counts. LC_ALL=C throughout.
 #   bench/goals/nodelist.sh [build-dir]   (default: $VARO_BUILD_DIR, else build)
@@ -42,17 +44,23 @@ def run(argv):
         raise SystemExit(f"nodelist: {' '.join(argv)} failed")
     return took
 
+# The median ratio of the pairs, and the medians of each side in ms.
 def paired(ours, tool, after=lambda: None):
-    ratios = []
+    ratios, mine, theirs = [], [], []
     for _ in range(pairs):
-        mine = run(ours)
+        mine.append(run(ours))
         after()
-        ratios.append(mine / run(tool))
+        theirs.append(run(tool))
         after()
-    return statistics.median(ratios)
+        ratios.append(mine[-1] / theirs[-1])
+    return statistics.median(ratios), statistics.median(mine) / 1e6, statistics.median(theirs) / 1e6
 
-def show(what, value, goal, met):
-    print(f"nodelist: {what:<42} {value:>9.4f}   goal {goal:<7} {'met' if met else 'NOT met'}")
+def show(what, value, goal, met, times=""):
+    print(f"nodelist: {what:<42} {value:>9.4f}   goal {goal:<7} {'met' if met else 'NOT met':<8} {times}")
+
+# A plain read of the same bytes, as a whole process: the floor of any reader.
+def readTime(path):
+    return statistics.median(run(["cat", path]) for _ in range(pairs)) / 1e6
 
 runs = json.load(open(os.path.join(work, "bench.json")))["benchmarks"]
 def median(name):
@@ -70,14 +78,20 @@ for scale, label in (("1", "30k"), ("10", "300k")):
             path = os.path.join(folder, name)
             if os.path.exists(path):
                 os.remove(path)
-    ratio = paired([driver, "--index", listed], ["wc", "-l", listed])
-    show(f"{label}: index build / wc -l", ratio, "<= 2", ratio <= 2)
-    ratio = paired([driver, "--apply", listed, diff], ["cp", listed, os.path.join(folder, "copy")], tidy)
-    show(f"{label}: diff apply / cp", ratio, "<= 3", ratio <= 3)
+    read = readTime(listed)
+    ratio, mine, theirs = paired([driver, "--index", listed], ["wc", "-l", listed])
+    show(f"{label}: index build / wc -l", ratio, "<= 2", ratio <= 2,
+         f"({mine:.1f} ms / {theirs:.1f} ms; cat {read:.1f} ms)")
+    ratio, mine, theirs = paired([driver, "--apply", listed, diff], ["cp", listed, os.path.join(folder, "copy")], tidy)
+    show(f"{label}: diff apply / cp", ratio, "<= 3", ratio <= 3,
+         f"({mine:.1f} ms / {theirs:.1f} ms; cat {read:.1f} ms)")
     grep = median(f"BM_Grep/{scale}")
     for name, what in (("BM_AddressLookup", "address lookup"), ("BM_CatchwordLookup", "sysop name lookup")):
         ratio = median(f"{name}/{scale}") / grep
-        show(f"{label}: {what} / grep", ratio, "< 0.01", ratio < 0.01)
+        show(f"{label}: {what} / grep", ratio, "< 0.01", ratio < 0.01,
+             f"({median(f'{name}/{scale}') * 1e6:.2f} us / {grep * 1e3:.2f} ms)")
+    first = median(f"BM_FirstNameLookup/{scale}")
+    print(f"nodelist: {label + ': first name lookup (orders the names)':<42} {first * 1e3:>9.2f} ms (no goal)")
     ratio = median(f"BM_SysopSearch/{scale}") / grep
     print(f"nodelist: {label + ': sysop substring search / grep':<42} {ratio:>9.4f}   (no goal)")
 PY
