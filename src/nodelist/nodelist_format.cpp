@@ -295,7 +295,9 @@ std::size_t readNodelistLines(std::string_view list,
 
 std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
     std::size_t at = from;
-    for (; count > 0 && text.size() - at >= kBlock; at += kBlock) {
+    // The last block goes to the plain loop: a last line without its line end
+    // that fills it to the end is still a line.
+    for (; count > 0 && text.size() - at > kBlock; at += kBlock) {
         uint64_t lineFeeds = masksOf(text.data() + at).lineFeeds;
         const auto here = static_cast<std::size_t>(std::popcount(lineFeeds));
         if (here < count) {

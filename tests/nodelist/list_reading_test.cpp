@@ -233,3 +233,23 @@ TEST(ListReadingTest, ADiffCopiesAndSkipsTheLinesItCounts) {
 
 }  // namespace
 }  // namespace nodelist_test
+
+// Counting lines a block at a time: a last line without its line end that
+// ends exactly where a block ends is still a line (a fuzzed list of 704
+// bytes, eleven blocks, lost its last line here).
+TEST(ListReadingTest, ALastLineWithoutItsEndAtABlockEndIsALine) {
+    for (const std::size_t blocks : {1u, 2u, 11u}) {
+        const std::string full = std::string(63, 'a') + "\n";
+        std::string text;
+        for (std::size_t i = 1; i < blocks; ++i) text += full;
+        text += std::string(64, 'z');  // the last line, no line end
+        SCOPED_TRACE(blocks);
+        ASSERT_EQ(text.size(), 64 * blocks);
+        EXPECT_EQ(nodelist::afterLines(text, 0, blocks), std::optional<std::size_t>(text.size()));
+        EXPECT_EQ(nodelist::afterLines(text, 0, blocks + 1), std::nullopt);
+        if (blocks > 1) {
+            EXPECT_EQ(nodelist::afterLines(text, 0, blocks - 1),
+                      std::optional<std::size_t>(64 * (blocks - 1)));
+        }
+    }
+}
