@@ -74,10 +74,15 @@ const SearchOption* searchOf(const ParsedCommand& parsed) {
     return nullptr;
 }
 
+// The entry in UTF-8, its fields between tabs (CP437 would show a tab as
+// a glyph).
 std::string entryLine(const nodelist::NodelistIndex& index, std::size_t at) {
-    return fido::formatAddress(index.address(at)) + "\t" + std::string(index.systemName(at)) +
-           "\t" + std::string(index.place(at)) + "\t" + std::string(index.sysop(at)) + "\t" +
-           std::string(index.flags(at));
+    std::string line = fido::formatAddress(index.address(at));
+    for (const std::string_view field :
+         {index.systemName(at), index.place(at), index.sysop(at), index.flags(at)}) {
+        line += "\t" + ui::cp437ToUtf8(field);
+    }
+    return line;
 }
 
 }  // namespace
@@ -146,7 +151,7 @@ int searchNodelist(const userlist::UserList& users, const ParsedCommand& parsed,
     const std::string text = platform::trimmed(ui::utf8ToCp437(parsed.value(search.name)));
     const nodelist::NodelistIndex& index = users.nodelist->index;
     const std::vector<std::size_t> found = index.search(search.field, text);
-    for (const std::size_t at : found) out << ui::cp437ToUtf8(entryLine(index, at)) << "\n";
+    for (const std::size_t at : found) out << entryLine(index, at) << "\n";
     if (!found.empty()) return kExitOk;
     reportFailure(err, "No " + std::string(search.what) + " in the nodelist holds " +
                            ui::cp437ToUtf8(text), "");
