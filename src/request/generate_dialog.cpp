@@ -28,8 +28,8 @@ constexpr int kReviewWidth = 12;
 constexpr std::size_t kPasswordShown = 21;
 constexpr int kProgressRow = 8;
 constexpr int kNodelistRow = 7;
-constexpr int kValueCol = 15;
-constexpr int kValueWidth = 34;  // to the window's right edge
+constexpr int kValueCol = 16;    // under the target's values
+constexpr int kValueWidth = 33;  // to the window's right edge
 constexpr int kScreenCols = 80;
 
 std::string format(const char* pattern, int64_t value) {
