@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/command_backend.h"
+#include "app/nodelist_command.h"
 #include "app/run.h"
 #include "app/startup.h"
 #include "compare/filelist_sort.h"
@@ -18,6 +19,7 @@
 #include "netmail/outbound.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
+#include "nodelist/nodelist_source.h"
 #include "platform/directory.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -62,23 +64,31 @@ struct CommandForm {
 };
 
 constexpr OptionForm kRequestOptions[] = {
-    {"to", true}, {"password", true}, {"crash", false}, {"hold", false}, {"direct", false},
+    {"to", true},     {"password", true}, {"crash", false},
+    {"hold", false},  {"direct", false},  {"force", false},
 };
 constexpr OptionForm kCompareOptions[] = {{"output", true}};
+constexpr OptionForm kLookupOptions[] = {
+    {"address", true}, {"sysop", true}, {"system", true}, {"place", true}};
+constexpr OptionForm kNodelistOptions[] = {{"apply", true}, {"userlist", true}, {"layout", true}};
 
-// An address and at least one name; the list of a comparison; a lookup.
-constexpr std::array<CommandForm, 3> kCommands{{
+// An address and at least one name; the list of a comparison; a lookup (or
+// a search option instead); the nodelist's options only.
+constexpr std::array<CommandForm, 4> kCommands{{
     {"request", kRequestOptions, 2, 1 + request::kMaxEntries},
     {"compare", kCompareOptions, 2, 2},
-    {"lookup", {}, 1, 1},
+    {"lookup", kLookupOptions, 0, 1},
+    {"nodelist", kNodelistOptions, 0, 0},
 }};
 
 constexpr const char* kUsage =
     "Usage: varo                     the screens\n"
     "       varo request ADDRESS [--to NAME] [--password PW] [--crash | --hold]\n"
-    "                    [--direct] NAME...\n"
+    "                    [--direct] [--force] NAME...\n"
     "       varo compare NEWLIST OLDLIST [--output FILE]\n"
     "       varo lookup NAME-OR-ADDRESS\n"
+    "       varo lookup --address TEXT | --sysop TEXT | --system TEXT | --place TEXT\n"
+    "       varo nodelist --apply NODEDIFF | --userlist FILE [--layout ulc|goldnode]\n"
     "       varo --help | --version\n";
 
 constexpr const char* kHelp =
@@ -90,11 +100,21 @@ constexpr const char* kHelp =
     "    --to NAME        the sysop (default: the user list's name, else Sysop)\n"
     "    --password PW    the password of every name\n"
     "    --crash, --hold, --direct   the message status for this request\n"
+    "    --force          request from a node the nodelist lists without a\n"
+    "                     file-request flag, Down, Hold or private (else exit 3)\n"
     "  compare   reports the files of NEWLIST that OLDLIST lacks (archives are\n"
     "            unpacked) into differ.txt, or FILE, and prints them.\n"
     "  lookup    prints the user-list lines of a name's beginning or an address.\n"
+    "            With a nodelist as the user list, --address, --sysop, --system\n"
+    "            and --place print the nodes whose field holds TEXT (any case):\n"
+    "            address, system, place, sysop and flags, separated by tabs.\n"
+    "  nodelist  --apply writes the next nodelist from the one the user-list path\n"
+    "            names and NODEDIFF, and prints its path; --userlist writes\n"
+    "            FIDOUSER.LST from the nodelist (layout ulc, the default, or\n"
+    "            goldnode) and prints its path.\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage.\n"
+    "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage,\n"
+    "3 the request was not written: the nodelist says the node takes none.\n"
     "The settings file is VARO_SYS, else the program's path with .SYS.\n";
 
 const CommandForm* findCommand(std::string_view name) {
@@ -183,10 +203,14 @@ bool loadSettings(Run& run, std::ostream& err) {
 // list is unchanged, else none (every search then reads the whole list).
 bool openUserList(Run& run) {
     const settings::Config& c = run.settings.config;
-    if (c.userlistPath.empty()) return false;
-    const std::string path = userlist::userlistFilePath(c.userlistPath);
+    const nodelist::ListSource source = nodelist::resolveListSource(c.userlistPath);
+    if (!source.found.ok()) return false;
+    if (source.kind == nodelist::SourceKind::Nodelist) {
+        return openNodelist(run.users, source.found.path);
+    }
+    const std::string& path = source.found.path;
     platform::DosStamp stamp;
-    if (path.empty() || !platform::fileDosStamp(path, stamp) ||
+    if (!platform::fileDosStamp(path, stamp) ||
         !run.users.file.open(path, platform::OpenMode::Read)) {
         return false;
     }
@@ -200,6 +224,9 @@ bool openUserList(Run& run) {
 // The first line of the list, trimmed, whose address is `address` (complete);
 // the list is read no further.
 std::optional<std::string> firstLineOfAddress(Run& run, const std::string& address) {
+    if (run.users.nodelist) {
+        return nodelistLineAt(run.users.nodelist->index, *fido::parseFullAddress(address));
+    }
     const userlist::AddressLine hit = userlist::findAddressLine(
         run.users.file, address, platform::trimmed(run.settings.config.ownAddress));
     if (hit.end != userlist::AddressScan::Found) return std::nullopt;
@@ -214,10 +241,10 @@ std::string completedAddress(const std::string& typed, const settings::Config& c
     return fido::parseFullAddress(address) ? address : std::string();
 }
 
-// The sysop of `address` in the user list, given names first; none when
-// there is no list or no line.
+// The sysop of `address` in the user list opened, given names first; none
+// when there is no list or no line.
 std::optional<std::string> sysopFromUserList(Run& run, const std::string& address) {
-    if (!openUserList(run)) return std::nullopt;
+    if (run.users.disabled) return std::nullopt;
     const std::optional<std::string> line = firstLineOfAddress(run, address);
     if (!line) return std::nullopt;
     return userlist::sysopOfLine(*line);
@@ -364,10 +391,16 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         return kExitFailed;
     }
     from->flags = words.flags;  // for this request only: the file is not written
+    run.users.disabled = !openUserList(run);
+    const fido::NodeAddress target = *fido::parseFullAddress(words.address);
+    if (const int checked = checkNodelistTarget(run.users, target, parsed.has("force"), err);
+        checked != kExitOk) {
+        return checked;
+    }
     const std::string sysop =
         words.sysop.empty() ? sysopFromUserList(run, words.address).value_or(kDefaultSysop)
                             : words.sysop;
-    const fido::FileRequest request{{*fido::parseFullAddress(words.address), sysop}, words.names};
+    const fido::FileRequest request{{target, sysop}, words.names};
     const int code = settings::usesOutbound(c)
                          ? writeIntoOutbound(*from, request, run.busyWait, out, err)
                          : writeMessages(*from, request, out, err);
@@ -480,6 +513,7 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
 }
 
 int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+    if (const std::string bad = lookupWordsError(parsed); !bad.empty()) return usageError(err, bad);
     Run run;
     if (!loadSettings(run, err)) return kExitFailed;
     if (!openUserList(run)) {
@@ -487,6 +521,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
                       "Automatic name lookup disabled!");
         return kExitFailed;
     }
+    if (isNodelistSearch(parsed)) return searchNodelist(run.users, parsed, out, err);
     const settings::Config& c = run.settings.config;
     const std::string wanted = platform::trimmed(fromArgument(parsed.operands.front()));
     const std::string address = completedAddress(wanted, c);
@@ -497,8 +532,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
             lines.push_back(std::move(*line));
         }
     } else {
-        const userlist::NameMatches found =
-            userlist::matchNames(run.users.file, run.users.index, wanted);
+        const userlist::NameMatches found = userlist::matchListNames(run.users, wanted);
         lines = found.lines;
         tooMany = found.tooMany;
     }
@@ -515,6 +549,15 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     if (tooMany)
         reportFailure(err, "Found too many matching names!", "Be more specific - only 60 listed!");
     return kExitOk;
+}
+
+int runNodelist(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+    if (const std::string bad = nodelistWordsError(parsed); !bad.empty()) {
+        return usageError(err, bad);
+    }
+    Run run;
+    if (!loadSettings(run, err)) return kExitFailed;
+    return runNodelistCommand(run.settings.config, parsed, out, err);
 }
 
 }  // namespace
@@ -596,6 +639,7 @@ int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std
     }
     if (parsed.command == "request") return runRequest(parsed, out, err);
     if (parsed.command == "compare") return runCompare(parsed, out, err);
+    if (parsed.command == "nodelist") return runNodelist(parsed, out, err);
     return runLookup(parsed, out, err);
 }
 

@@ -1,5 +1,5 @@
-// VARO from scripts: `varo request`, `varo compare` and `varo lookup`, with
-// --help and --version. The commands reuse the writers, the comparison and
+// VARO from scripts: `varo request`, `varo compare`, `varo lookup` and
+// `varo nodelist`, with --help and --version. The commands reuse the writers, the comparison and
 // the lookups of the screens; what the screens would show in a box is
 // printed instead, and nothing waits for a key.
 #pragma once
@@ -14,10 +14,11 @@ namespace app {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // a file could not be written, a list not read
 constexpr int kExitUsage = 2;   // a bad option, operand or address
+constexpr int kExitRefused = 3; // the nodelist says the node takes no requests
 
 // The words after the program name, as the parser understood them.
 struct ParsedCommand {
-    std::string command;  // "request", "compare", "lookup", "help", "version"
+    std::string command;  // "request", "compare", "lookup", "nodelist", "help", "version"
     std::vector<std::pair<std::string, std::string>> options;  // name without "--", value
     std::vector<std::string> operands;
     std::string error;  // empty when the words were understood

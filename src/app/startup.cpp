@@ -87,7 +87,7 @@ void startVaro(Run& run) {
             break;
     }
     if (!run.settings.config.userlistPath.empty()) {
-        userlist::buildUserlistIndexOnScreen(run.settings, run.users);
+        userlist::startUserlistOnScreen(run.settings, run.users);
     }
     ui::Menu& bar = buildMainMenu(run);
     applyInitialItemStates(run.statusTexts);

@@ -36,23 +36,27 @@ RequestVerdict requestVerdict(Keyword keyword, std::string_view flagsField) {
     return RequestVerdict::Takes;
 }
 
-std::string requestQuestion(RequestVerdict verdict, const fido::NodeAddress& address) {
+std::string requestWarning(RequestVerdict verdict, const fido::NodeAddress& address) {
     const std::string node = fido::formatAddress(address);
-    const std::string anyway = " - request anyway? [y,N]";
     switch (verdict) {
         case RequestVerdict::Takes:
             return {};
         case RequestVerdict::NoRequestFlag:
-            return node + " lists no file-request flag" + anyway;
+            return node + " lists no file-request flag";
         case RequestVerdict::Down:
-            return node + " is down in the nodelist" + anyway;
+            return node + " is down in the nodelist";
         case RequestVerdict::Hold:
-            return node + " is on hold in the nodelist" + anyway;
+            return node + " is on hold in the nodelist";
         case RequestVerdict::Private:
-            return node + " is private in the nodelist" + anyway;
+            return node + " is private in the nodelist";
         default:
-            return node + " is not in the nodelist" + anyway;
+            return node + " is not in the nodelist";
     }
+}
+
+std::string requestQuestion(RequestVerdict verdict, const fido::NodeAddress& address) {
+    const std::string warning = requestWarning(verdict, address);
+    return warning.empty() ? warning : warning + " - request anyway? [y,N]";
 }
 
 RequestCheck checkRequestTarget(const NodelistIndex& index, const fido::NodeAddress& target) {

@@ -25,6 +25,9 @@ enum class RequestVerdict {
 // The verdict for an entry's keyword and flags field ("CM,XA,IBN:24554").
 RequestVerdict requestVerdict(Keyword keyword, std::string_view flags);
 
+// What a verdict other than Takes says of the node, such as "2:240/17 lists
+// no file-request flag"; empty for Takes.
+std::string requestWarning(RequestVerdict verdict, const fido::NodeAddress& address);
 // The question for a verdict other than Takes, such as "2:240/17 lists no
 // file-request flag - request anyway? [y,N]"; empty for Takes.
 std::string requestQuestion(RequestVerdict verdict, const fido::NodeAddress& address);

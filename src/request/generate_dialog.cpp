@@ -8,6 +8,7 @@
 #include "netmail/outbound.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
+#include "nodelist/request_flags.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "request/target_entry.h"
@@ -26,6 +27,10 @@ constexpr int kReviewRows = 20;
 constexpr int kReviewWidth = 12;
 constexpr std::size_t kPasswordShown = 21;
 constexpr int kProgressRow = 8;
+constexpr int kNodelistRow = 7;
+constexpr int kValueCol = 16;    // under the target's values
+constexpr int kValueWidth = 33;  // to the window's right edge
+constexpr int kScreenCols = 80;
 
 std::string format(const char* pattern, int64_t value) {
     char text[32];
@@ -183,19 +188,55 @@ std::optional<fido::RequestTarget> targetOf(const RequestBuffer& b) {
     return fido::RequestTarget{*address, platform::trimmed(b.targetSysop)};
 }
 
+// The system name and place of the node in the nodelist, on the dialog's
+// free row; the row stays empty for a node the list lacks.
+void showNodelistEntry(const nodelist::NodelistIndex& index, const fido::NodeAddress& node) {
+    ui::gotoRC(kNodelistRow, 0);
+    ui::clearToEol();
+    const std::optional<std::size_t> at = index.find(node);
+    if (!at) return;
+    std::string entry = std::string(index.systemName(*at)) + ", " + std::string(index.place(*at));
+    entry.resize(std::min<std::size_t>(entry.size(), kValueWidth));
+    ui::printAt(kNodelistRow, 0, ui::textAttr(), " System/Place:");
+    ui::printAt(kNodelistRow, kValueCol, ui::kAttrValue, entry);
+}
+
+// The nodelist's word on the target, its entry shown; nothing without a
+// nodelist or a target.
+std::optional<nodelist::RequestCheck> checkInNodelist(const userlist::UserList& users,
+                                                      const std::optional<fido::RequestTarget>& target) {
+    if (!users.nodelist || !target) return std::nullopt;
+    const nodelist::NodelistIndex& index = users.nodelist->index;
+    nodelist::RequestCheck check = nodelist::checkRequestTarget(index, target->address);
+    showNodelistEntry(index, check.node);
+    return check;
+}
+
+// A node that takes no requests is requested from only when the operator
+// says so.
+bool requestAnyway(const std::optional<nodelist::RequestCheck>& check) {
+    if (!check || check->question.empty()) return true;
+    const std::string question = check->question + " ";
+    const int width = static_cast<int>(question.size()) + 5;
+    return ui::questionBox(question, false,
+                           {.row = 16, .col = std::max(0, (kScreenCols - width) / 2)});
+}
+
 // Asks, and sends on yes. The outcome, with the dialog's window still open.
 DialogOutcome confirmAndSend(RequestRoad& road) {
     const settings::Config& config = road.settings.config;
     RequestBuffer& b = road.buffer;
+    const std::optional<fido::RequestTarget> target = targetOf(b);
+    const std::optional<nodelist::RequestCheck> check = checkInNodelist(road.users, target);
     ui::gotoRC(kProgressRow, 1);
     if (ui::askYesNo("Edit / review files - [y,N] ", false)) reviewNames(b);
+    if (!requestAnyway(check)) return DialogOutcome::Declined;
     const bool outbound = settings::usesOutbound(config);
     const char* question =
         outbound ? "Put request into outbound - [Y,n] " : "Generate request msg - [Y,n] ";
     if (!ui::questionBox(question, true, {.row = 16, .col = 23})) return DialogOutcome::Declined;
     const std::optional<netmail::Sender> from = netmail::senderOf(
         config, netmail::thanksTemplatePath(road.settings.path), road.numbers);
-    const std::optional<fido::RequestTarget> target = targetOf(b);
     if (!from || !target) {
         showError(netmail::badRequestParameters());
         return DialogOutcome::Neither;

@@ -1,18 +1,23 @@
 #include "userlist/index_screen.h"
 
+#include <string>
+#include <string_view>
+
 #include "ui/boxes.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "userlist/list_update.h"
 
 namespace userlist {
 
 namespace {
 
-// "Please wait, generating Index to Userlist" while the list is read.
+// "Please wait, generating Index to Userlist" (or to the nodelist) while
+// the list is read.
 class RebuildNotice {
 public:
-    void operator()(bool started) {
+    void operator()(bool started, nodelist::SourceKind kind) {
         if (!started) {
             if (window_ != ui::kNoWindow) ui::closeWindow(window_);
             window_ = ui::kNoWindow;
@@ -23,7 +28,10 @@ public:
                                                  .frameAttr = ui::kAttrIndexNotice,
                                                  .textAttr = ui::kAttrIndexNotice,
                                                  .shadow = true});
-        ui::printAt(0, 1, ui::kAttrIndexNotice, "Please wait, generating Index to Userlist");
+        ui::printAt(0, 1, ui::kAttrIndexNotice,
+                    kind == nodelist::SourceKind::Nodelist
+                        ? "Please wait, generating Index to Nodelist"
+                        : "Please wait, generating Index to Userlist");
         ui::present();
     }
 
@@ -31,13 +39,34 @@ private:
     ui::WindowId window_ = ui::kNoWindow;
 };
 
+std::string_view nameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+void buildOnScreen(settings::Settings& settings, UserList& users,
+                   const nodelist::ListSource& source) {
+    RebuildNotice notice;
+    const IndexBuild build = buildListIndex(
+        settings, users, source,
+        [&notice](bool started, nodelist::SourceKind kind) { notice(started, kind); });
+    for (const auto& [line1, line2] : build.failures) ui::errorBox(line1, line2);
+}
+
 }  // namespace
 
 void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users) {
-    RebuildNotice notice;
-    const IndexBuild build =
-        buildUserlistIndex(settings, users, [&notice](bool started) { notice(started); });
-    for (const auto& [line1, line2] : build.failures) ui::errorBox(line1, line2);
+    buildOnScreen(settings, users, nodelist::resolveListSource(settings.config.userlistPath));
+}
+
+void startUserlistOnScreen(settings::Settings& settings, UserList& users) {
+    const ListUpdate update = updateNodelist(settings.config.userlistPath);
+    for (const DiffStep& step : update.steps) {
+        if (!step.outcome.ok()) {
+            ui::errorBox(step.outcome.failure, step.outcome.remedy);
+            continue;
+        }
+        ui::messageBox("Nodelist updated: " + std::string(nameOf(step.outcome.path)),
+                       "made from " + std::string(nameOf(step.diff)));
+    }
+    buildOnScreen(settings, users, update.source);
 }
 
 }  // namespace userlist

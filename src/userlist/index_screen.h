@@ -1,5 +1,6 @@
 // The user-list index built on the screens: a notice while the list is read,
-// and an error box for each failure.
+// and an error box for each failure. At start-up a nodelist is first brought
+// up to date with the nodediffs beside it, each told in a box.
 #pragma once
 
 #include "userlist/userlist_index.h"
@@ -7,5 +8,10 @@
 namespace userlist {
 
 void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users);
+
+// The start-up's build: the nodediffs applied first (a message box names
+// each new list; a refused diff shows its error box and changes nothing),
+// then the index of the newest list.
+void startUserlistOnScreen(settings::Settings& settings, UserList& users);
 
 }  // namespace userlist

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "fido/node_address.h"
+#include "nodelist/sysop_lookup.h"
 #include "platform/piece_splitter.h"
 #include "platform/text.h"
 #include "settings/config.h"
@@ -254,7 +255,30 @@ int lineOfAddress(const std::vector<std::string>& lines, std::string_view addres
     return -1;
 }
 
+void tellNoName() { ui::errorBox("Could not find a name in", "your current FIDOUSER.LST"); }
+
+// The nodelist's name of the sysop at the address, as a user list writes it.
+bool sysopInNodelist(const nodelist::NodelistIndex& index, std::string_view ownAddress,
+                     const std::string& address, std::string& sysop) {
+    const std::optional<fido::NodeAddress> wanted =
+        addressNumbers(platform::trimmed(address), zoneOf(platform::trimmed(ownAddress)));
+    const std::optional<std::string> name =
+        wanted ? nodelist::listNameAt(index, *wanted) : std::nullopt;
+    if (!name) {
+        tellNoName();
+        return false;
+    }
+    sysop = *name;
+    return true;
+}
+
 }  // namespace
+
+NameMatches matchListNames(UserList& users, std::string_view catchword) {
+    if (!users.nodelist) return matchNames(users.file, users.index, catchword);
+    nodelist::CatchwordMatches found = nodelist::matchCatchword(users.nodelist->index, catchword);
+    return NameMatches{std::move(found.lines), found.tooMany};
+}
 
 NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
                        std::string_view catchword) {
@@ -357,7 +381,7 @@ bool findSysopByName(UserList& users, std::string_view ownAddress, std::string& 
     platform::trim(sysop);
     if (sysop.empty()) return true;
     const std::string own = platform::trimmed(ownAddress);
-    const NameMatches found = matchNames(users.file, users.index, sysop);
+    const NameMatches found = matchListNames(users, sysop);
     if (found.lines.empty()) {
         ui::errorBox("No such catchword found in list", "Try again or reindex FIDOUSER.LST");
         sysop.clear();
@@ -383,6 +407,7 @@ bool findSysopByName(UserList& users, std::string_view ownAddress, std::string& 
 
 bool findSysopByAddress(UserList& users, std::string_view ownAddress, const std::string& address,
                         std::string& sysop) {
+    if (users.nodelist) return sysopInNodelist(users.nodelist->index, ownAddress, address, sysop);
     const ui::WindowId notice = openScanNotice();
     const AddressLine hit = findAddressLine(
         users.file, platform::trimmed(address), platform::trimmed(ownAddress), [] {
@@ -394,9 +419,7 @@ bool findSysopByAddress(UserList& users, std::string_view ownAddress, const std:
             return false;
         });
     ui::closeWindow(notice);
-    if (hit.end == AddressScan::NotFound) {
-        ui::errorBox("Could not find a name in", "your current FIDOUSER.LST");
-    }
+    if (hit.end == AddressScan::NotFound) tellNoName();
     if (hit.end == AddressScan::Found) sysop = nameOfLine(hit.line);
     return hit.end == AddressScan::Found;
 }

@@ -1,6 +1,7 @@
 // The lookups of the request target in FIDOUSER.LST: by catchword (the
 // beginning of a surname), offering the matching lines in a pick list, and
-// by address. Both read the list and the index that buildUserlistIndex left.
+// by address. Both read the list and the index that buildUserlistIndex left;
+// when that was a nodelist, its index gives the same lines and names.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,10 @@ struct NameMatches {
 // catchword could match in any of those orders.
 NameMatches matchNames(platform::BinaryFile& list, const IndexTable& index,
                        std::string_view catchword);
+
+// The matches of the run's list: matchNames in FIDOUSER.LST, or the
+// nodelist's sysops written as its lines (nodelist::matchCatchword).
+NameMatches matchListNames(UserList& users, std::string_view catchword);
 
 // The name of a list line given names first: "Smith, John Paul" gives
 // "John Paul Smith"; a name without a comma stays as it is.

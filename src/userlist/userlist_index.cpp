@@ -37,17 +37,17 @@ std::vector<IndexRecord> scanList(platform::BinaryFile& list) {
 // Reads the list for its runs and stores them with the list's stamp. The
 // runs, or nothing when the list could not be read.
 std::optional<std::vector<IndexRecord>> rebuildIndex(const std::string& path, IndexBuild& build,
-                                                     const std::function<void(bool)>& rebuilding) {
-    if (rebuilding) rebuilding(true);
+                                                     const Rebuilding& rebuilding) {
+    if (rebuilding) rebuilding(true, nodelist::SourceKind::Userlist);
     platform::BinaryFile list;
     if (!list.open(path, platform::OpenMode::Read)) {
-        if (rebuilding) rebuilding(false);
+        if (rebuilding) rebuilding(false, nodelist::SourceKind::Userlist);
         build.failures.emplace_back("Could not open FIDOUSER.LST", "Wrong path specified?");
         return std::nullopt;
     }
     std::vector<IndexRecord> records = scanList(list);
     list.close();
-    if (rebuilding) rebuilding(false);
+    if (rebuilding) rebuilding(false, nodelist::SourceKind::Userlist);
     build.rebuilt = true;
     return records;
 }
@@ -63,6 +63,26 @@ void storeIndex(settings::Settings& settings, const std::vector<IndexRecord>& re
     stored = before;
     build.failures.emplace_back("Could not save the user-list index!",
                                 platform::lastErrorText());
+}
+
+// The nodelist's index, read again only when the list is another or changed.
+void loadNodelist(UserList& users, const std::string& path, IndexBuild& build,
+                  const Rebuilding& rebuilding) {
+    if (users.nodelist && nodelist::indexIsCurrent(*users.nodelist, path)) {
+        users.disabled = false;
+        return;
+    }
+    users.nodelist.reset();
+    if (rebuilding) rebuilding(true, nodelist::SourceKind::Nodelist);
+    nodelist::LoadedIndex loaded = nodelist::loadNodelistIndex(path);
+    if (rebuilding) rebuilding(false, nodelist::SourceKind::Nodelist);
+    if (!loaded.outcome.ok()) {
+        build.failures.emplace_back(loaded.outcome.failure, loaded.outcome.remedy);
+        return;
+    }
+    build.rebuilt = true;
+    users.nodelist = std::move(loaded);
+    users.disabled = false;
 }
 
 }  // namespace
@@ -124,14 +144,30 @@ std::string userlistFilePath(const std::string& directory) {
 }
 
 IndexBuild buildUserlistIndex(settings::Settings& settings, UserList& users,
-                              const std::function<void(bool)>& rebuilding) {
+                              const Rebuilding& rebuilding) {
+    return buildListIndex(settings, users,
+                          nodelist::resolveListSource(settings.config.userlistPath), rebuilding);
+}
+
+IndexBuild buildListIndex(settings::Settings& settings, UserList& users,
+                          const nodelist::ListSource& source, const Rebuilding& rebuilding) {
     IndexBuild build;
     users.file.close();
     users.index = IndexTable{};
     users.disabled = true;
-    const std::string path = userlistFilePath(settings.config.userlistPath);
+    if (!source.found.ok()) {
+        users.nodelist.reset();
+        build.failures.emplace_back(source.found.failure, source.found.remedy);
+        return build;
+    }
+    if (source.kind == nodelist::SourceKind::Nodelist) {
+        loadNodelist(users, source.found.path, build, rebuilding);
+        return build;
+    }
+    users.nodelist.reset();
+    const std::string& path = source.found.path;
     platform::DosStamp dosStamp;
-    if (path.empty() || platform::isDirectory(path) || !platform::fileDosStamp(path, dosStamp)) {
+    if (platform::isDirectory(path) || !platform::fileDosStamp(path, dosStamp)) {
         build.failures.emplace_back("Wrong path to FIDOUSER.LST specified!",
                                     "Automatic name lookup disabled!");
         return build;

@@ -2,16 +2,20 @@
 // begins. It is stored in the settings file after its 1500 bytes of settings
 // as 6-byte records, and rebuilt only when the list's stamp (its DOS date
 // plus time) changes. The build also opens the list for the lookups of the
-// rest of the run.
+// rest of the run. When the user-list path names a nodelist instead, the
+// build reads the nodelist's index into memory for the lookups.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "nodelist/nodelist_index.h"
+#include "nodelist/nodelist_source.h"
 #include "platform/files.h"
 #include "platform/piece_splitter.h"
 #include "settings/settings_file.h"
@@ -68,10 +72,12 @@ uint16_t listStamp(const platform::DosStamp& stamp);
 // empty when there is none.
 std::string userlistFilePath(const std::string& directory);
 
-// The open user list of a run and the index that fits it.
+// The open user list of a run and the index that fits it, or the nodelist
+// the user-list path names, indexed.
 struct UserList {
     IndexTable index{};
     platform::BinaryFile file;
+    std::optional<nodelist::LoadedIndex> nodelist;  // set: the lookups use it, not `file`
     bool disabled = false;  // could not be opened: the target entry makes no lookups
 
     // Whether the lookups can be made: a path is set and the list is open.
@@ -88,12 +94,22 @@ struct IndexBuild {
     std::vector<std::pair<std::string, std::string>> failures;
 };
 
+// Told true before a rebuild reads the list and false after, for a notice
+// on the screen; with the kind of list read.
+using Rebuilding = std::function<void(bool started, nodelist::SourceKind kind)>;
+
 // Checks the stored index against the list, rebuilds it when the list's
 // stamp differs from the one in the settings (saving it with the settings),
 // and loads it. Afterwards either users.disabled is set, or users.file is
-// open and users.index holds the index. `rebuilding` is told true before a
-// rebuild reads the list and false after, for a notice on the screen.
+// open and users.index holds the index. The list is the one the user-list
+// path names (nodelist::resolveListSource): for a nodelist, users.nodelist
+// holds its index instead (read again only when the list changed) and the
+// settings are left alone.
 IndexBuild buildUserlistIndex(settings::Settings& settings, UserList& users,
-                              const std::function<void(bool)>& rebuilding = {});
+                              const Rebuilding& rebuilding = {});
+// The same for a list already found, such as a nodelist just brought up to
+// date.
+IndexBuild buildListIndex(settings::Settings& settings, UserList& users,
+                          const nodelist::ListSource& source, const Rebuilding& rebuilding = {});
 
 }  // namespace userlist

@@ -76,4 +76,23 @@ inline const std::string kDiff365 =
     "C3\r\n"
     "\x1A";
 
+// Day 6 of the next year, made from day 365 by NODEDIFF.006: node 1:2/4
+// added at the end. Its CRC (3398) was computed as the others were.
+inline const std::string kHeader006 = ";A Monday, January 6, 2025 -- Day number 006 : 3398";
+
+inline const std::string kDiff006 =
+    kHeader365 + "\r\n" +
+    "D1\r\n"
+    "A1\r\n" +
+    kHeader006 + "\r\n" +
+    "C18\r\n"
+    "A1\r\n"
+    ",4,Fourth,Ottawa,Joe_Doe,1-613-555-0004,9600,XA\r\n"
+    "\x1A";
+
+inline const std::string kList006 =
+    kHeader006 + kList365.substr(kHeader365.size(), kList365.size() - kHeader365.size() - 1) +
+    ",4,Fourth,Ottawa,Joe_Doe,1-613-555-0004,9600,XA\r\n"
+    "\x1A";
+
 }  // namespace nodelist_test
