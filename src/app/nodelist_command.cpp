@@ -78,8 +78,9 @@ const SearchOption* searchOf(const ParsedCommand& parsed) {
 // a glyph).
 std::string entryLine(const nodelist::NodelistIndex& index, std::size_t at) {
     std::string line = fido::formatAddress(index.address(at));
-    for (const std::string_view field :
-         {index.systemName(at), index.place(at), index.sysop(at), index.flags(at)}) {
+    const std::string fields[] = {index.systemName(at), index.place(at), index.sysop(at),
+                                  std::string(index.flags(at))};
+    for (const std::string& field : fields) {
         line += "\t" + ui::cp437ToUtf8(field);
     }
     return line;
