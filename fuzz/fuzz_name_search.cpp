@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -39,6 +40,26 @@ std::pair<int64_t, int64_t> runOf(const userlist::IndexTable& index, char initia
         }
     }
     return {std::min<int64_t>(index[letter - 'A'], length), std::min(end, length)};
+}
+
+// The list's lines as the lookup reads them, to be sorted each into its
+// place. A list line (a name in 40 columns, the address after it) never
+// fills a piece; the rest of a longer line is read as a line of its own, so
+// it is these lines the list's order is kept for. Sorting whole text lines
+// instead would leave such a rest out of order, where only reading all of
+// the run could find it. A line without a line feed can only end the file:
+// anywhere else it would run into the next line, so it gets one.
+std::vector<std::string> linesAsRead(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end =
+            std::min({text.find('\n'), text.size() - 1, userlist::kPieceBytes - 1});
+        std::string line(text.substr(0, end + 1));
+        if (line.back() != '\n' && line.size() < userlist::kPieceBytes) line += '\n';
+        lines.push_back(std::move(line));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
 userlist::NameMatches linearRead(std::string_view list, std::pair<int64_t, int64_t> run,
@@ -75,12 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string catchword = platform::trimmed(rest.substr(0, rest.find('\n')));
     if (catchword.empty() || rest.find('\n') == std::string_view::npos) return 0;
     rest.remove_prefix(rest.find('\n') + 1);
-    std::vector<std::string> lines;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1);
-        lines.emplace_back(rest.substr(0, end + 1));
-        rest.remove_prefix(end + 1);
-    }
+    std::vector<std::string> lines = linesAsRead(rest);
     std::stable_sort(lines.begin(), lines.end(), [order](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(),
