@@ -16,8 +16,11 @@
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
 #include "netmail/outbound.h"
+#include "netmail/outbound_listing.h"
+#include "netmail/request_log.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
+#include "platform/charset.h"
 #include "platform/directory.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -65,24 +68,36 @@ constexpr OptionForm kRequestOptions[] = {
     {"to", true}, {"password", true}, {"crash", false}, {"hold", false}, {"direct", false},
 };
 constexpr OptionForm kCompareOptions[] = {{"output", true}};
+// Before the command, for the whole run; alone they start the screens.
+constexpr OptionForm kRunOptions[] = {{"settings", true}, {"log", true}};
 
-// An address and at least one name; the list of a comparison; a lookup.
-constexpr std::array<CommandForm, 3> kCommands{{
+// An address and at least one name; the list of a comparison; a lookup;
+// the list the screens start in; the waiting requests.
+constexpr std::array<CommandForm, 5> kCommands{{
     {"request", kRequestOptions, 2, 1 + request::kMaxEntries},
     {"compare", kCompareOptions, 2, 2},
     {"lookup", {}, 1, 1},
+    {"view", {}, 1, 1},
+    {"pending", {}, 0, 0},
 }};
+constexpr CommandForm kScreens{"screens", {}, 0, 0};
 
 constexpr const char* kUsage =
-    "Usage: varo                     the screens\n"
-    "       varo request ADDRESS [--to NAME] [--password PW] [--crash | --hold]\n"
+    "Usage: varo [--settings FILE] [--log FILE]   the screens\n"
+    "       varo [OPTIONS] view LIST\n"
+    "       varo [OPTIONS] request ADDRESS [--to NAME] [--password PW] [--crash | --hold]\n"
     "                    [--direct] NAME...\n"
-    "       varo compare NEWLIST OLDLIST [--output FILE]\n"
-    "       varo lookup NAME-OR-ADDRESS\n"
+    "       varo [OPTIONS] compare NEWLIST OLDLIST [--output FILE]\n"
+    "       varo [OPTIONS] lookup NAME-OR-ADDRESS\n"
+    "       varo [OPTIONS] pending\n"
     "       varo --help | --version\n";
 
 constexpr const char* kHelp =
     "\n"
+    "  --settings FILE    the settings file (else VARO_SYS, the user's\n"
+    "                     ~/.config/varo/VARO.SYS, /etc/varo/VARO.SYS, the program's)\n"
+    "  --log FILE         the log (else VARO.LOG beside the settings; - stderr)\n"
+    "  view      the screens, straight in the viewer on LIST (archives unpacked).\n"
     "  request   writes a file request for ADDRESS (a node, a point, another\n"
     "            zone; short forms are completed from the own address) as the\n"
     "            screens do: netmail messages, or with mailer type binkd the\n"
@@ -93,9 +108,10 @@ constexpr const char* kHelp =
     "  compare   reports the files of NEWLIST that OLDLIST lacks (archives are\n"
     "            unpacked) into differ.txt, or FILE, and prints them.\n"
     "  lookup    prints the user-list lines of a name's beginning or an address.\n"
+    "  pending   prints the requests waiting in binkd's outbound, one a line:\n"
+    "            address, poll mode, names (a password as !***).\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage.\n"
-    "The settings file is VARO_SYS, else the program's path with .SYS.\n";
+    "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage.\n";
 
 const CommandForm* findCommand(std::string_view name) {
     for (const CommandForm& form : kCommands) {
@@ -104,8 +120,8 @@ const CommandForm* findCommand(std::string_view name) {
     return nullptr;
 }
 
-const OptionForm* findOption(const CommandForm& form, std::string_view name) {
-    for (const OptionForm& option : form.options) {
+const OptionForm* findOption(std::span<const OptionForm> options, std::string_view name) {
+    for (const OptionForm& option : options) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -124,6 +140,40 @@ ParsedCommand named(std::string_view command) {
 }
 
 bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+
+// The option at words[i] ("--name value" or "--name=value") into `parsed`,
+// `i` past it; the error when it is none of `options` or badly given.
+std::string takeOption(const std::vector<std::string>& words, std::size_t& i,
+                       std::span<const OptionForm> options, ParsedCommand& parsed) {
+    const std::string& word = words[i++];
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const OptionForm* option = findOption(options, name);
+    if (!option) return "unknown option: --" + name;
+    if (parsed.has(name)) return "--" + name + " given twice";
+    std::string value;
+    if (equals != std::string::npos) {
+        if (!option->takesValue) return "--" + name + " takes no value";
+        value = word.substr(equals + 1);
+    } else if (option->takesValue) {
+        if (i >= words.size()) return "--" + name + " needs a value";
+        value = words[i++];
+    }
+    parsed.options.emplace_back(name, std::move(value));
+    return {};
+}
+
+// A path as it names the file from the directory the command started in.
+std::string absolutePath(const std::string& path, const std::string& from) {
+    return !path.empty() && path.front() == '/' ? path : platform::joinPath(from, path);
+}
+
+RunOptions runOptionsOf(const ParsedCommand& parsed) {
+    RunOptions options;
+    if (parsed.has("settings")) options.settings = parsed.value("settings");
+    if (parsed.has("log")) options.log = parsed.value("log");
+    return options;
+}
 
 void reportFailure(std::ostream& err, const std::string& line1, const std::string& line2) {
     reportLines(err, line1 + "\n" + line2);
@@ -149,16 +199,26 @@ bool hasBlankOrControl(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
-// Why the settings file at `path` could not be read, in the system's words.
-std::string unreadableReason(const std::string& path) {
-    platform::BinaryFile file;
-    if (file.open(path, platform::OpenMode::Read)) return "not a settings file";
-    return platform::lastErrorText();
+// The run placed as the screens would place it, its log saying once on
+// `err` that it cannot be written.
+void placeCommandRun(Run& run, const RunOptions& options, std::ostream& err) {
+    placeRun(run, settingsFactsOfRun(options.settings), options.log);
+    run.log.setFailureNotice([&err](const platform::Log& log) {
+        err << "varo: cannot write the log " << log.path() << ": "
+            << platform::errorText(log.lastError()) << "\n";
+    });
+}
+
+// A failure told on standard error and kept in the log.
+void reportLogged(platform::Log& log, std::ostream& err, const std::string& line1,
+                  const std::string& line2) {
+    reportFailure(err, line1, line2);
+    log.write(platform::LogMark::Error, ui::cp437ToUtf8(line2.empty() ? line1 : line1 + " / " + line2));
 }
 
 // The settings the screens would use; a script cannot run the setup.
-bool loadSettings(Run& run, std::ostream& err) {
-    run.settings.path = settingsPathOfRun();
+bool loadSettings(Run& run, const RunOptions& options, std::ostream& err) {
+    placeCommandRun(run, options, err);
     const std::string& path = run.settings.path;
     switch (settings::readSettings(run.settings)) {
         case settings::SettingsRead::Read:
@@ -172,7 +232,7 @@ bool loadSettings(Run& run, std::ostream& err) {
             break;
     }
     if (platform::fileExists(path)) {
-        reportFailure(err, "Could not read " + path + ":", unreadableReason(path));
+        reportFailure(err, "Could not read " + path + ":", settings::unreadableReason(path));
     } else {
         reportFailure(err, "No VARO.SYS found! (" + path + ")", "Run varo without arguments first.");
     }
@@ -254,22 +314,23 @@ void printFiles(std::ostream& out, const netmail::WriteResult& result) {
 // Every subject as a message of its own, as the generate dialog writes them;
 // the first failure stops, the messages written stay.
 int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
-                  std::ostream& out, std::ostream& err) {
+                  platform::Log& log, std::ostream& out, std::ostream& err) {
     const std::vector<fido::Subject> subjects = fido::packSubjects(request.names);
     std::size_t written = 0;
     for (const fido::Subject& subject : subjects) {
         const netmail::WriteResult result =
             netmail::storeRequestMessage(from, subject.text, request.target);
         if (!result.written()) {
-            reportFailure(err, result.failure, result.remedy);
+            reportLogged(log, err, result.failure, result.remedy);
             if (written > 0) {
-                reportFailure(err,
-                              std::to_string(written) + " of " + std::to_string(subjects.size()) +
-                                  " request messages were written.",
-                              "");
+                reportLogged(log, err,
+                             std::to_string(written) + " of " + std::to_string(subjects.size()) +
+                                 " request messages were written.",
+                             "");
             }
             return kExitFailed;
         }
+        netmail::logWritten(log, result);
         printFiles(out, result);
         ++written;
     }
@@ -316,24 +377,28 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
 
 // binkd's outbound takes the whole request at once, and then its thanks.
 int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request,
-                      std::chrono::milliseconds busyWait, std::ostream& out, std::ostream& err) {
-    const netmail::WriteResult result = netmail::storeRequestInOutbound(from, request, busyWait);
+                      Run& run, std::ostream& out, std::ostream& err) {
+    const netmail::WriteResult result =
+        netmail::storeRequestInOutbound(from, request, run.busyWait);
     if (!result.written()) {
-        reportFailure(err, result.failure, result.remedy);
+        reportLogged(run.log, err, result.failure, result.remedy);
         return kExitFailed;
     }
+    netmail::logWritten(run.log, result);
     printFiles(out, result);
     // The request stands even when its thanks could not be written.
     const netmail::WriteResult thanks = netmail::storeThanksMessage(from, request.target);
+    netmail::logWritten(run.log, thanks);
     printFiles(out, thanks);
-    if (!thanks.written()) reportFailure(err, thanks.failure, thanks.remedy);
+    if (!thanks.written()) reportLogged(run.log, err, thanks.failure, thanks.remedy);
     return kExitOk;
 }
 
 // The mailer's rescan command, run directly: a failure makes the request's
 // exit code 1, as the mailer may not have seen it.
-int rescan(const settings::Config& c, std::ostream& err) {
+int rescan(const settings::Config& c, platform::Log& log, std::ostream& err) {
     const netmail::RescanResult result = netmail::runRescanCommand(c, platform::runCommand);
+    netmail::logRescan(log, c, result);
     if (!result.ran) return kExitOk;
     if (result.run.status != platform::RunStatus::Ok) {
         reportLines(err, "Could not start the rescan command: " +
@@ -347,7 +412,7 @@ int rescan(const settings::Config& c, std::ostream& err) {
 
 int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     Run run;
-    if (!loadSettings(run, err)) return kExitFailed;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
     const settings::Config& c = run.settings.config;
     const RequestWords words = requestWords(parsed, c);
     // Nothing is written to an address that is not one.
@@ -360,7 +425,7 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         netmail::senderOf(c, netmail::thanksTemplatePath(run.settings.path), run.numbers);
     if (!from) {
         const netmail::WriteResult bad = netmail::badRequestParameters();
-        reportFailure(err, bad.failure, bad.remedy);
+        reportLogged(run.log, err, bad.failure, bad.remedy);
         return kExitFailed;
     }
     from->flags = words.flags;  // for this request only: the file is not written
@@ -368,16 +433,11 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         words.sysop.empty() ? sysopFromUserList(run, words.address).value_or(kDefaultSysop)
                             : words.sysop;
     const fido::FileRequest request{{*fido::parseFullAddress(words.address), sysop}, words.names};
-    const int code = settings::usesOutbound(c)
-                         ? writeIntoOutbound(*from, request, run.busyWait, out, err)
-                         : writeMessages(*from, request, out, err);
+    netmail::logRequest(run.log, request);
+    const int code = settings::usesOutbound(c) ? writeIntoOutbound(*from, request, run, out, err)
+                                               : writeMessages(*from, request, run.log, out, err);
     if (code != kExitOk) return code;
-    return rescan(c, err);
-}
-
-// A path as it names the file from the directory the command started in.
-std::string absolutePath(const std::string& path, const std::string& from) {
-    return !path.empty() && path.front() == '/' ? path : platform::joinPath(from, path);
+    return rescan(c, run.log, err);
 }
 
 // The list itself, or the file unpacked from it into the slot's directory;
@@ -429,15 +489,21 @@ void printLines(std::ostream& out, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out << ui::cp437ToUtf8(line) << "\n";
 }
 
+// The lines of a UTF-8 list are printed as they are; those of any other as CP437.
 void printReport(std::ostream& out, const std::vector<uint8_t>& report) {
     std::vector<std::string> lines;
     std::string_view rest(reinterpret_cast<const char*>(report.data()), report.size());
+    const bool utf8 = platform::isUtf8Text(rest);
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find("\r\n"), rest.size());
         lines.emplace_back(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 2, rest.size()));
     }
-    printLines(out, lines);
+    if (!utf8) {
+        printLines(out, lines);
+        return;
+    }
+    for (const std::string& line : lines) out << line << "\n";
 }
 
 // The comparison of the screens, run where its "differ.txt" disturbs no file
@@ -466,18 +532,18 @@ std::optional<std::vector<uint8_t>> compareIn(const std::string& workDirectory,
 int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     // Plain lists need no settings; archives need the unpackers of them.
     Run run;
-    run.settings.path = settingsPathOfRun();
+    placeCommandRun(run, runOptionsOf(parsed), err);
     settings::readSettings(run.settings);
     const std::string here = platform::currentDirectory();
     const std::string output =
         absolutePath(parsed.has("output") ? parsed.value("output") : kReportName, here);
     if (platform::isDirectory(output)) {
-        reportFailure(err, "Could not open:", output);
+        reportLogged(run.log, err, "Could not open:", output);
         return kExitFailed;
     }
     const std::string& work = platform::runDirectory();
     if (work.empty()) {
-        reportFailure(err, "Could not open:", "the private temporary directory");
+        reportLogged(run.log, err, "Could not open:", "the private temporary directory");
         return kExitFailed;
     }
     const std::string lists[2] = {absolutePath(parsed.operands[0], here),
@@ -485,7 +551,7 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     // Told here with the whole path, which a box on the screen may cut.
     for (const std::string& list : lists) {
         if (platform::InputFile file; !file.open(list)) {
-            reportFailure(err, "Could not open:", list);
+            reportLogged(run.log, err, "Could not open:", list);
             return kExitFailed;
         }
     }
@@ -501,16 +567,19 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     unpacked.remove();
     if (!report) return kExitFailed;
     if (!deliverReport(*report, output)) {
-        reportFailure(err, "Could not write:", output);
+        reportLogged(run.log, err, "Could not write:", output);
         return kExitFailed;
     }
+    const auto found = std::count(report->begin(), report->end(), '\n');
+    run.log.write(platform::LogMark::Event,
+                  compare::comparisonLogText({lists[0], lists[1], found, found > 0 ? output : ""}));
     printReport(out, *report);
     return kExitOk;
 }
 
 int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     Run run;
-    if (!loadSettings(run, err)) return kExitFailed;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
     if (!openUserList(run)) {
         reportFailure(err, "Wrong path to FIDOUSER.LST specified!",
                       "Automatic name lookup disabled!");
@@ -546,6 +615,29 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     return kExitOk;
 }
 
+// The requests waiting in binkd's outbound, one a line. Other mailers keep
+// their requests as netmail, which Edit > Message lists: said, not an error.
+int runPending(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+    Run run;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
+    const settings::Config& c = run.settings.config;
+    if (!settings::usesOutbound(c)) {
+        reportLines(err, "pending lists binkd's outbound; the mailer type is " +
+                             platform::trimmed(c.mailerType) + ": see Edit > Message");
+        return kExitOk;
+    }
+    const std::string outbound = platform::trimmed(c.outboundPath);
+    if (outbound.empty() || !platform::isDirectory(outbound)) {
+        reportFailure(err, "Outbound not found!", outbound);
+        return kExitFailed;
+    }
+    const uint16_t ownZone = fido::parseNodeAddress(c.ownAddress).zone;
+    for (const netmail::WaitingRequest& waiting : netmail::listWaitingRequests(outbound, ownZone)) {
+        out << ui::cp437ToUtf8(netmail::waitingLine(waiting)) << "\n";
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 bool ParsedCommand::has(std::string_view option) const {
@@ -569,12 +661,23 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         if (words.size() > 1) return parseError("--version takes nothing more");
         return named("version");
     }
-    const CommandForm* form = findCommand(words.front());
-    if (!form) return parseError("unknown command: " + words.front());
-
-    ParsedCommand parsed = named(words.front());
+    ParsedCommand parsed;
+    std::size_t i = 0;
+    // The run's options come before the command.
+    while (i < words.size() && words[i].starts_with("--") && words[i] != "--") {
+        if (const std::string error = takeOption(words, i, kRunOptions, parsed); !error.empty()) {
+            return parseError(error);
+        }
+    }
+    const CommandForm* form = &kScreens;
+    if (i < words.size()) {
+        form = findCommand(words[i]);
+        if (!form) return parseError("unknown command: " + words[i]);
+        ++i;
+    }
+    parsed.command = form->name;
     bool optionsEnded = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
+    for (; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (optionsEnded || word.size() < 2 || word.front() != '-') {
             parsed.operands.push_back(word);
@@ -585,20 +688,10 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
             continue;
         }
         if (word.rfind("--", 0) != 0) return parseError("unknown option: " + word);
-        const std::size_t equals = word.find('=');
-        const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const OptionForm* option = findOption(*form, name);
-        if (!option) return parseError("unknown option: --" + name);
-        if (parsed.has(name)) return parseError("--" + name + " given twice");
-        std::string value;
-        if (equals != std::string::npos) {
-            if (!option->takesValue) return parseError("--" + name + " takes no value");
-            value = word.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (i + 1 >= words.size()) return parseError("--" + name + " needs a value");
-            value = words[++i];
+        if (const std::string error = takeOption(words, i, form->options, parsed); !error.empty()) {
+            return parseError(error);
         }
-        parsed.options.emplace_back(name, std::move(value));
+        --i;  // takeOption went past it
     }
     if (parsed.operands.size() < form->leastOperands) {
         return parseError(std::string(form->name) + ": too few operands");
@@ -609,6 +702,19 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
                           (form->name == "request" ? " names)" : ")"));
     }
     return parsed;
+}
+
+std::optional<ScreenStart> screenStartOf(const std::vector<std::string>& words) {
+    if (words.empty()) return ScreenStart{};
+    const ParsedCommand parsed = parseCommandLine(words);
+    if (!parsed.error.empty() || (parsed.command != "screens" && parsed.command != "view")) {
+        return std::nullopt;
+    }
+    ScreenStart start{runOptionsOf(parsed), {}};
+    if (parsed.command == "view") {
+        start.viewList = absolutePath(parsed.operands.front(), platform::currentDirectory());
+    }
+    return start;
 }
 
 int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
@@ -625,7 +731,9 @@ int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std
     }
     if (parsed.command == "request") return runRequest(parsed, out, err);
     if (parsed.command == "compare") return runCompare(parsed, out, err);
-    return runLookup(parsed, out, err);
+    if (parsed.command == "pending") return runPending(parsed, out, err);
+    if (parsed.command == "lookup") return runLookup(parsed, out, err);
+    return usageError(err, "the screens need a terminal");
 }
 
 }  // namespace app

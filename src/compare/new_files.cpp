@@ -284,13 +284,14 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
     return found;
 }
 
-void moveReport(const std::string& name) {
+// The report's name afterwards.
+std::string moveReport(const std::string& name) {
     if (platform::isDirectory(name)) {
         ui::errorBox("Not renamed: " + name + " is a directory!", "The report stays in differ.txt");
-        return;
+        return kReportName;
     }
     platform::removeFile(name);
-    platform::renameFile(kReportName, name);
+    return platform::renameFile(kReportName, name) ? name : kReportName;
 }
 
 // The list to compare: from the previous directory or a chosen drive, then
@@ -324,6 +325,8 @@ struct Choice {
     const settings::Config& config;
     filelist::ChosenList& chosen;
     filelist::UnpackDirs& unpacked;
+    std::string pickedNew;  // the paths picked, before any unpacking
+    std::string pickedOld;
 };
 
 std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
@@ -338,6 +341,7 @@ std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
     ui::closeWindow(window);
     platform::changeDirectory(remembered);
     if (!path) return std::nullopt;
+    (role.slot == filelist::UnpackSlot::New ? choice.pickedNew : choice.pickedOld) = *path;
 
     choice.chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
     const int packer = filelist::packerIndexOf(*path);
@@ -381,18 +385,27 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& f
     return found;
 }
 
-void renameReport() {
+std::string renameReport() {
     const ui::WindowId window = ui::openWindow(8, 10, 10, 48, ui::kDialogFrame);
     ui::printAt(0, 1, ui::kAttrNormal, "Rename DIFFER.TXT to:");
     std::string name;
     ui::editField(ui::Field{
         .row = 0, .col = 23, .value = &name, .width = 13, .upperCase = true, .validate = {}});
     platform::trim(name);
-    if (!name.empty()) moveReport(name);
+    const std::string report = name.empty() ? kReportName : moveReport(name);
     ui::closeWindow(window);
+    return report;
 }
 
-void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen) {
+std::string comparisonLogText(const Comparison& comparison) {
+    std::string text = "compare " + comparison.newList + " " + comparison.oldList + ": ";
+    if (comparison.newFiles == 0) return text + "no new files";
+    return text + std::to_string(comparison.newFiles) +
+           (comparison.newFiles == 1 ? " new file, " : " new files, ") + comparison.report;
+}
+
+std::optional<Comparison> compareFilelists(const settings::Config& config,
+                                           filelist::ChosenList& chosen) {
     const FailureSink shown = [](std::string_view line1, std::string_view line2) {
         ui::errorBox(line1, line2);
     };
@@ -402,14 +415,18 @@ void compareFilelists(const settings::Config& config, filelist::ChosenList& chos
     const std::optional<std::string> newList = chooseList(choice, kNewList, remembered);
     const std::optional<std::string> oldList =
         newList ? chooseList(choice, kOldList, remembered) : std::nullopt;
+    std::optional<Comparison> done;
     if (oldList) {
         if (std::optional<SortedOldList> lists = sortOldFilelist(*newList, *oldList, shown)) {
-            // With no new files there is no report to rename.
-            const std::optional<int64_t> found = reportNewFiles(*lists, shown);
-            if (found && *found > 0) renameReport();
+            if (const std::optional<int64_t> found = reportNewFiles(*lists, shown)) {
+                // With no new files there is no report to rename.
+                done = Comparison{choice.pickedNew, choice.pickedOld, *found,
+                                  *found > 0 ? renameReport() : std::string()};
+            }
         }
     }
     filelist::removeUnpackDirs(unpacked);
+    return done;
 }
 
 }  // namespace compare

@@ -49,12 +49,6 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string directoryOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return "";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
-}
-
 // The command's words: the program first, then its options, each an
 // argument of its own.
 std::vector<std::string> commandWords(std::string_view command) {
@@ -311,7 +305,8 @@ bool chooseDrive() {
     ui::showCursor(false);
     const ui::PickResult picked = ui::runPickList(list);
     if (picked.end != ui::PickEnd::Chosen) return false;
-    if (!platform::changeDirectory(drives.mountPoints[picked.index])) {
+    if (picked.index != drives.current &&
+        !platform::changeDirectory(drives.mountPoints[picked.index])) {
         ui::errorBox("Disk I/O Error!", "No disk in drive?");
         return false;
     }
@@ -338,10 +333,14 @@ void requestList(Browsing& browsing) {
     ui::closeWindow(notice);
     platform::changeDirectory(remembered);
     if (!picked) return;
+    viewListFile(browsing, *picked);
+}
 
-    chosen.listPath = platform::trimmed(*picked);
+void viewListFile(Browsing& browsing, const std::string& path) {
+    ChosenList& chosen = browsing.chosen;
+    chosen.listPath = platform::trimmed(path);
     chosen.listName = std::string(fileNameOf(chosen.listPath));
-    chosen.pickerMask = platform::joinPath(directoryOf(chosen.listPath), "*.*");
+    chosen.pickerMask = platform::joinPath(platform::parentPath(chosen.listPath), "*.*");
     UnpackDirs unpacked;
     chooseArchiveMember(chosen.listPath, browsing.road.settings.config, unpacked,
                         chosen.unpackLimit);

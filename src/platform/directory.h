@@ -33,6 +33,10 @@ std::vector<DirEntry> listDirectory(const std::string& directory, std::string_vi
 // current directory ("" is returned). An empty pattern ("/x/") is "*.*".
 void splitMask(std::string_view mask, std::string& directory, std::string& pattern);
 
+// The directory part of a path, before its last '/': "/" for a name in the
+// root, "" for a path without '/'.
+std::string parentPath(std::string_view path);
+
 // Joins a directory and a name with one '/'; an empty directory gives the name.
 std::string joinPath(std::string_view directory, std::string_view name);
 
@@ -42,6 +46,8 @@ std::string joinPath(std::string_view directory, std::string_view name);
 std::string findNameNoCase(const std::string& directory, std::string_view name);
 
 bool makeDirectory(const std::string& path);
+// The directory and every missing one above it; true when it is there.
+bool makeDirectories(const std::string& path);
 bool changeDirectory(const std::string& path);
 bool removeDirectory(const std::string& path);
 std::string currentDirectory();

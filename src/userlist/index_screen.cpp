@@ -1,5 +1,6 @@
 #include "userlist/index_screen.h"
 
+#include "platform/text.h"
 #include "ui/boxes.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -33,10 +34,15 @@ private:
 
 }  // namespace
 
-void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users) {
+void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users, platform::Log& log) {
     RebuildNotice notice;
     const IndexBuild build =
         buildUserlistIndex(settings, users, [&notice](bool started) { notice(started); });
+    if (build.rebuilt) {
+        log.write(platform::LogMark::Event,
+                  "user-list index rebuilt: " +
+                      userlistFilePath(platform::trimmed(settings.config.userlistPath)));
+    }
     for (const auto& [line1, line2] : build.failures) ui::errorBox(line1, line2);
 }
 
