@@ -10,8 +10,9 @@
 #include "fido/line_terms.h"
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
-#include "platform/directory.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/piece_splitter.h"
 #include "platform/text.h"
@@ -150,7 +151,8 @@ private:
 // and the new files scrolling up inside.
 class ReportWindow {
 public:
-    ReportWindow() {
+    // The lines of a UTF-8 list are shown in CP437, as the viewer shows them.
+    explicit ReportWindow(bool utf8) : utf8_(utf8) {
         window_ = ui::openWindow(0, 0, 21, 78,
                                  ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
                                                  .frameAttr = ui::kAttrFrame,
@@ -176,7 +178,8 @@ public:
     // Kept until the window is drawn, so that lines coming faster than the
     // screen is presented cost one screenful per presentation.
     void showLine(std::string_view text) {
-        recent_.emplace_back(text);
+        recent_.emplace_back(utf8_ ? platform::toCp437Shown(text).text.substr(0, kShownBytes)
+                                   : std::string(text.substr(0, kShownBytes)));
         if (static_cast<int>(recent_.size()) >= ui::insideRows()) recent_.pop_front();
         ++listed_;
     }
@@ -223,6 +226,7 @@ private:
         drawn_ = listed_;
     }
 
+    bool utf8_ = false;
     ui::WindowId window_ = ui::kNoWindow;
     ui::WindowId percent_ = ui::kNoWindow;
     int64_t shownPercent_ = -1;
@@ -231,6 +235,13 @@ private:
     int64_t drawn_ = 0;
     int64_t lastDrawMs_ = 0;
 };
+
+// Whether the new list is UTF-8 text rather than CP437; read from its start.
+bool isUtf8List(platform::BinaryFile& list) {
+    list.seek(0);
+    return platform::isUtf8Text(
+        [&list](char* into, std::size_t room) { return list.read(into, room); });
+}
 
 bool escWaiting() {
     const std::optional<ui::Key> waiting = ui::peekKey();
@@ -263,7 +274,7 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
             return true;
         }
         const std::string text = platform::trimmed(piece.bytes);
-        window.showLine(std::string_view(text).substr(0, kShownBytes));
+        window.showLine(text);
         if (!report.write(text) || !report.write("\r\n")) {
             unwritten = true;
             return false;
@@ -363,7 +374,7 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& f
         failed("Could not open:", kReportName);
         return std::nullopt;
     }
-    ReportWindow window;
+    ReportWindow window(isUtf8List(lists.newList));
     int64_t found = listNewFiles(lists, report, window);
     lists.newList.close();
     if (!report.close()) found = -1;
