@@ -266,7 +266,10 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
     save();
     platform::planFault({.op = platform::FileOp::Create, .nth = 1, .error = EACCES, .times = 10});
     EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
-    EXPECT_EQ(err.str(), "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
+    // Every file made fails, the log's too: said once, before the request's failure.
+    EXPECT_EQ(err.str(), "varo: cannot write the log " + dir.file("VARO.LOG") +
+                             ": Permission denied\nvaro: Could not open msg!\n"
+                             "varo: Fatal error - ABORTING!\n");
     platform::resetFaults();
     EXPECT_TRUE(netmailNames().empty());
 

@@ -93,13 +93,15 @@ TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
     dir.write("VARO.SYS", varo_test::asText(settings::encodeSettings(stored)));
     chmod(dir.path().c_str(), 0755);
     chmod(dir.file("VARO.SYS").c_str(), 0444);
-    // As an ordinary user, since root may write anything: splash, the box,
-    // then the setup editor's save, which cannot write, and its box.
-    keys.pushKeys(
-        {' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', ui::key::kEsc});
+    // As an ordinary user, since root may write anything: splash, the
+    // notice that the log beside it cannot be written, the box, then the
+    // setup editor's save, which cannot write, and its box.
+    keys.pushKeys({' ', 'x', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x',
+                   ui::key::kEsc});
     const std::string old = dir.read("VARO.SYS");
     varo_test::runWherePermissionsBind({}, [this] {
         EXPECT_THROW(app::startVaro(run), QuitCalled);
+        EXPECT_TRUE(keys.sawText("The log cannot be written: Permission denied"));
         EXPECT_TRUE(keys.sawText("VARO.SYS is read-only!"));
         EXPECT_TRUE(keys.sawText("Changes to the setup cannot be saved."));
         EXPECT_TRUE(keys.sawText("Could not save VARO.SYS!"));

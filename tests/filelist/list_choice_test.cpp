@@ -319,18 +319,33 @@ TEST_F(ListChoiceTest, WithoutPreviousPathTheDriveListComesFirst) {
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
     EXPECT_FALSE(keys.sawText("Use previous path"));
 
-    // Enter takes the drive under the bar, the one holding the directory.
+    // Enter takes the drive under the bar, the one holding the directory:
+    // the working directory stays, as a DOS drive keeps its own.
     keys.pushKey(kEnter);
     EXPECT_TRUE(filelist::chooseDrive());
-    EXPECT_EQ(platform::currentDirectory(), drives.mountPoints[drives.current]);
-    platform::changeDirectory(dir.path());
+    EXPECT_EQ(platform::currentDirectory(), dir.path());
+
+    // The first choice of a run: the picker starts in the working directory.
+    keys.pushKeys({kEnter, kEsc});
+    requestList();
+    EXPECT_TRUE(keys.sawText("[ " + dir.path() + " ]"));
 
     // A previous path declined: the drive list again, then the picker there.
-    run.chosen.pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = "/*.*";
     keys.pushKeys({'n', kEnter, kEsc});
     requestList();
-    EXPECT_TRUE(keys.sawText("[ " + drives.mountPoints[drives.current] + " ]"));
+    EXPECT_TRUE(keys.sawText("[ " + dir.path() + " ]"));
     EXPECT_EQ(platform::currentDirectory(), dir.path());
+
+    // Another drive: its mount point, and the working directory after.
+    if (drives.mountPoints.size() > 1) {
+        const bool right = drives.current + 1 < static_cast<int>(drives.mountPoints.size());
+        const int other = right ? drives.current + 1 : drives.current - 1;
+        keys.pushKeys({right ? ui::key::kRight : ui::key::kLeft, kEnter});
+        EXPECT_TRUE(filelist::chooseDrive());
+        EXPECT_EQ(platform::currentDirectory(), drives.mountPoints[other]);
+        platform::changeDirectory(dir.path());
+    }
 }
 
 TEST_F(ListChoiceTest, DriveListLooks) {

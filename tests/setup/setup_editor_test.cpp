@@ -26,7 +26,7 @@ constexpr int kValueCol = 6 + 15;
 
 class SetupEditorTest : public settings_test::SettingsTest {
 protected:
-    void runEditor() { setup::runSetupEditor(run.settings, run.users); }
+    void runEditor() { setup::runSetupEditor(run.settings, run.users, run.log); }
     // Runs the editor on these keys; every key must be used.
     void edit(std::initializer_list<ui::Key> script) {
         for (ui::Key k : script) keys.pushKey(k);

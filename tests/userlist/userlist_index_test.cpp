@@ -152,7 +152,7 @@ TEST_F(IndexBuildTest, AnUnchangedListIsNotReadAgain) {
     app::Run next;
     next.settings.path = dir.file("VARO.SYS");
     ASSERT_EQ(settings::readSettings(next.settings), settings::SettingsRead::Read);
-    userlist::buildUserlistIndexOnScreen(next.settings, next.users);
+    userlist::buildUserlistIndexOnScreen(next.settings, next.users, next.log);
 
     EXPECT_FALSE(fresh.drew("Please wait"));
     EXPECT_EQ(next.users.index['Q' - 'A'], 0x11);
