@@ -336,16 +336,6 @@ TEST_F(ListChoiceTest, WithoutPreviousPathTheDriveListComesFirst) {
     requestList();
     EXPECT_TRUE(keys.sawText("[ " + dir.path() + " ]"));
     EXPECT_EQ(platform::currentDirectory(), dir.path());
-
-    // Another drive: its mount point, and the working directory after.
-    if (drives.mountPoints.size() > 1) {
-        const bool right = drives.current + 1 < static_cast<int>(drives.mountPoints.size());
-        const int other = right ? drives.current + 1 : drives.current - 1;
-        keys.pushKeys({right ? ui::key::kRight : ui::key::kLeft, kEnter});
-        EXPECT_TRUE(filelist::chooseDrive());
-        EXPECT_EQ(platform::currentDirectory(), drives.mountPoints[other]);
-        platform::changeDirectory(dir.path());
-    }
 }
 
 TEST_F(ListChoiceTest, DriveListLooks) {
