@@ -46,12 +46,20 @@ void drawMainScreen() {
     quitProgram(run.quitHandler);
 }
 
+// "No VARO.SYS found!" and where it was looked for, the path cut to fit.
+std::string missingLine(std::string_view path) {
+    constexpr std::string_view kHead = "No VARO.SYS found! (";
+    return std::string(kHead) + ui::tailFitted(path, ui::kBoxTextWidth - kHead.size() - 1) + ")";
+}
+
 // A settings file that is there but cannot be read is not replaced by a
 // new setup: the operator is told which and why.
 void refuseUnreadable(const Run& run) {
     const std::string& path = run.settings.path;
     if (!platform::fileExists(path)) return;
-    abortStart(run, "Could not read " + path + ":", settings::unreadableReason(path));
+    constexpr std::string_view kHead = "Could not read ";
+    abortStart(run, std::string(kHead) + ui::tailFitted(path, ui::kBoxTextWidth - kHead.size() - 1) + ":",
+               settings::unreadableReason(path));
 }
 
 // The log of the screens: every error box shown goes into it, and a log
@@ -61,7 +69,7 @@ public:
     explicit ScreenLog(Run& run) {
         run.log.setFailureNotice([](const platform::Log& log) {
             ui::messageBox("The log cannot be written: " + platform::errorText(log.lastError()),
-                           ui::utf8ToCp437(log.path()));
+                           ui::tailFitted(ui::utf8ToCp437(log.path())));
         });
         ui::setErrorBoxObserver([&log = run.log](std::string_view line1, std::string_view line2) {
             std::string text = ui::cp437ToUtf8(line1);
@@ -138,7 +146,7 @@ void startVaro(Run& run, const std::string& viewList) {
             break;
         case settings::SettingsRead::Missing:
             refuseUnreadable(run);
-            ui::errorBox("No VARO.SYS found! (" + run.settings.path + ")", "Let us do some SETUP...");
+            ui::errorBox(missingLine(run.settings.path), "Let us do some SETUP...");
             setup::runSetupEditor(run.settings, run.users, run.log);
             checkSettingsFile(run);
             break;

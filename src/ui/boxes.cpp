@@ -37,6 +37,13 @@ void showBox(std::string_view line1, std::string_view line2, bool error) {
 
 }  // namespace
 
+std::string tailFitted(std::string_view text, std::size_t width) {
+    constexpr std::string_view kCut = "...";
+    if (text.size() <= width) return std::string(text);
+    if (width <= kCut.size()) return std::string(text.substr(text.size() - width));
+    return std::string(kCut) + std::string(text.substr(text.size() - (width - kCut.size())));
+}
+
 void setErrorBoxObserver(ErrorBoxObserver observer) { errorBoxObserver() = std::move(observer); }
 
 void errorBox(std::string_view line1, std::string_view line2) {

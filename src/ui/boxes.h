@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "ui/palette.h"
@@ -11,6 +12,12 @@ namespace ui {
 
 constexpr int kBoxRow = 8;
 constexpr int kBoxCol = 15;
+// The longest line a box at kBoxCol shows whole.
+constexpr std::size_t kBoxTextWidth = 61;
+
+// `text` in at most `width` characters: its end kept, its start cut to
+// "..." (the end of a path says most).
+std::string tailFitted(std::string_view text, std::size_t width = kBoxTextWidth);
 
 // Two lines in a double-top box at row 8, column 15, kAttrErrorBox, titled
 // "[ ERROR ]"; beeps, waits for any key, closes.
