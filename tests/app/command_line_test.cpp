@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -494,6 +495,96 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
     EXPECT_EQ(saveAndExecute({"--version"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The log ------------------------------------------------------------
+
+class CommandLineLogTest : public CommandLineTest {
+protected:
+    // The log beside the settings file, one line per entry, the head of
+    // each ("+ 05 Mar 09:05:07 [pid] ") checked and cut off.
+    std::vector<std::string> logLines() {
+        const std::string head = " 05 Mar 09:05:07 [" + std::to_string(getpid()) + "] ";
+        std::vector<std::string> lines;
+        std::istringstream log(dir.read("VARO.LOG"));
+        for (std::string line; std::getline(log, line);) {
+            EXPECT_EQ(line.substr(1, head.size()), head) << line;
+            lines.push_back(line.substr(0, 1) + " " + line.substr(1 + head.size()));
+        }
+        fs::remove(dir.file("VARO.LOG"));
+        return lines;
+    }
+};
+
+TEST_F(CommandLineLogTest, ARequestIsLoggedInEachMailerModeWithoutItsPassword) {
+    const std::vector<std::string> words{"request", "17", "--password", "SECRET", "NODELIST",
+                                         "FILES"};
+    const std::string names = "request 2:240/17 Sysop: NODELIST !*** FILES !***";
+
+    config().mailerType = "Frontdoor";
+    config().rescanEnabled = 1;
+    config().systemPath = dir.file("fd");
+    fs::create_directory(config().systemPath);
+    ASSERT_EQ(saveAndExecute(words), app::kExitOk) << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ " + names, "+ wrote " + netmail + "/2.msg",
+                                                    "+ wrote " + dir.file("fd/fdrescan.now")}));
+
+    config().mailerType = "Binkley";
+    config().rescanCommand = "exit 3";
+    ASSERT_EQ(saveAndExecute(words), app::kExitFailed) << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ " + names, "+ wrote " + netmail + "/3.msg",
+                                                    "! rescan \"exit 3\": exit status 3"}));
+
+    config().mailerType = "binkd";
+    config().outboundPath = dir.file("outb");
+    config().rescanCommand = "true";
+    fs::create_directory(config().outboundPath);
+    ASSERT_EQ(saveAndExecute(words), app::kExitOk) << err.str();
+    ASSERT_EQ(execute({"request", "17", "MORE"}), app::kExitOk) << err.str();
+    const std::string node = dir.file("outb/00f00011");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "+ " + names, "+ wrote " + node + ".req", "+ poll " + node + ".clo",
+                              "+ rescan \"true\": exit status 0", "+ request 2:240/17 Sysop: MORE",
+                              "+ appended to " + node + ".req", "+ poll " + node + ".clo",
+                              "+ rescan \"true\": exit status 0"}));
+
+    // A failure is logged as the error it is; the log never holds the password.
+    fs::remove_all(config().outboundPath);
+    EXPECT_EQ(execute(words), app::kExitFailed);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "+ " + names, "! Outbound not found! / Check the Outbound in the setup!"}));
+}
+
+TEST_F(CommandLineLogTest, TheLogOptionAndALogThatCannotBeWritten) {
+    save();
+    ASSERT_EQ(execute({"--log", dir.file("other.log"), "request", "17", "FILES"}), app::kExitOk);
+    EXPECT_FALSE(fs::exists(dir.file("VARO.LOG")));
+    EXPECT_NE(dir.read("other.log").find("] request 2:240/17 Sysop: FILES\n"), std::string::npos);
+
+    // Said once, the request written all the same.
+    fs::create_directory(dir.file("VARO.LOG"));
+    fs::remove_all(netmail);
+    fs::create_directory(netmail);
+    ASSERT_EQ(execute({"request", "17", "FILES"}), app::kExitOk);
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n");
+    EXPECT_EQ(err.str(), "varo: cannot write the log " + dir.file("VARO.LOG") +
+                             ": Is a directory\n");
+}
+
+TEST_F(CommandLineLogTest, AComparisonIsLogged) {
+    dir.write("NEW.LST", "NEW.ZIP  10  a new file\r\nOLD.ZIP  20  an old one\r\n");
+    dir.write("OLD.LST", "OLD.ZIP  20  an old one\r\n");
+    ASSERT_EQ(saveAndExecute({"compare", dir.file("NEW.LST"), dir.file("OLD.LST"), "--output",
+                              dir.file("new.txt")}),
+              app::kExitOk)
+        << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ compare " + dir.file("NEW.LST") + " " +
+                                                    dir.file("OLD.LST") + ": 1 new file, " +
+                                                    dir.file("new.txt")}));
 }
 
 }  // namespace
