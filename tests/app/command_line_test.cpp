@@ -76,6 +76,20 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
         {{"compare", "new.lst"}, "", {}, {}, "too few operands"},
         {{"lookup", "a", "b"}, "", {}, {}, "too many operands"},
         {{"--version", "x"}, "", {}, {}, "--version"},
+        // The run's options before the command; alone they are the screens.
+        {{"--settings", "/s/VARO.SYS", "--log=-", "request", "17", "A"},
+         "request",
+         {{"settings", "/s/VARO.SYS"}, {"log", "-"}, },
+         {"17", "A"},
+         ""},
+        {{"--settings=/s/VARO.SYS"}, "screens", {{"settings", "/s/VARO.SYS"}}, {}, ""},
+        {{"--log", "x.log", "view", "L.ZIP"}, "view", {{"log", "x.log"}}, {"L.ZIP"}, ""},
+        {{"pending"}, "pending", {}, {}, ""},
+        {{"--settings"}, "", {}, {}, "--settings needs a value"},
+        {{"--output", "x", "compare", "a", "b"}, "", {}, {}, "unknown option: --output"},
+        {{"request", "17", "--settings", "F", "A"}, "", {}, {}, "unknown option: --settings"},
+        {{"view"}, "", {}, {}, "view: too few operands"},
+        {{"pending", "x"}, "", {}, {}, "pending: too many operands"},
     };
     for (const ParseCase& c : cases) {
         const app::ParsedCommand parsed = app::parseCommandLine(c.words);
@@ -90,6 +104,24 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
         EXPECT_EQ(parsed.options, c.options) << shown;
         EXPECT_EQ(parsed.operands, c.operands) << shown;
     }
+}
+
+TEST(CommandLineParser, TheScreensStartWithoutACommandOrWithView) {
+    EXPECT_TRUE(app::screenStartOf({}).has_value());
+    const std::optional<app::ScreenStart> options =
+        app::screenStartOf({"--settings", "/s/VARO.SYS", "--log", "-"});
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->options.settings, "/s/VARO.SYS");
+    EXPECT_EQ(options->options.log, "-");
+    EXPECT_EQ(options->viewList, "");
+    const std::optional<app::ScreenStart> view = app::screenStartOf({"view", "/l/A.ZIP"});
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->viewList, "/l/A.ZIP");
+    EXPECT_FALSE(view->options.settings.has_value());
+    // Commands, and words not understood, are the command line's to tell.
+    EXPECT_FALSE(app::screenStartOf({"pending"}).has_value());
+    EXPECT_FALSE(app::screenStartOf({"view"}).has_value());
+    EXPECT_FALSE(app::screenStartOf({"--bogus"}).has_value());
 }
 
 TEST(CommandLineParser, ARequestTakesAtMostFortyNames) {
@@ -491,7 +523,10 @@ TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(saveAndExecute({"--help"}), app::kExitOk);
-    EXPECT_EQ(out.str().rfind("Usage: varo", 0), 0u);
+    EXPECT_EQ(out.str().rfind("Usage: varo [--settings FILE] [--log FILE]", 0), 0u);
+    for (const char* named : {"--settings FILE", "--log FILE", "view LIST", "pending"}) {
+        EXPECT_NE(out.str().find(named), std::string::npos) << named;
+    }
     EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
     EXPECT_EQ(saveAndExecute({"--version"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);

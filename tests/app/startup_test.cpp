@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/main_menu.h"
 #include "app/quit.h"
 #include "as_nobody.h"
 #include "core_fixture.h"
 #include "message_bytes.h"
+#include "platform/clock.h"
+#include "platform/log.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "ui/help_line.h"
@@ -131,6 +135,25 @@ TEST_F(StartupTest, ASettingsPathGivenToTheRunIsTheOneRead) {
     expectQuitWithClearedScreen();
     EXPECT_FALSE(keys.sawText("No VARO.SYS found!"));
     EXPECT_EQ(run.settings.path, dir.file("OTHER.SYS"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, EveryErrorBoxShownGoesIntoTheLogBesideTheSettings) {
+    platform::setFixedClock(platform::ClockTime{1991, 3, 5, 9, 5, 7, 15});
+    config().netmailPath = dir.file("netmail");
+    std::filesystem::create_directory(config().netmailPath);
+    run.settings.path = dir.file("VARO.SYS");
+    ASSERT_TRUE(settings::writeSettings(run.settings));
+    run.log = platform::Log(dir.file("VARO.LOG"));
+    // Splash, Edit > Message with nothing waiting: its box, then the menu waits.
+    keys.pushKeys({' ', 'e', 'm', 'x'});
+    EXPECT_THROW(app::startVaro(run), ui::KeysExhausted);
+    EXPECT_EQ(dir.read("VARO.LOG"), "! 05 Mar 09:05:07 [" + std::to_string(getpid()) +
+                                         "] No filerequest messages found\n");
+    platform::setFixedClock(std::nullopt);
 }
 
 }  // namespace
