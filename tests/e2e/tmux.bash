@@ -193,3 +193,30 @@ open_demo_list() {
     keys Enter
     wait_for "[ Filelist: $3 ]"
 }
+
+# pick_and_leave <initials...>: in the viewer, F1 and Enter on the first name
+# of each initial, then Esc out of the selection and out of the viewer.
+pick_and_leave() {
+    local initial
+    keys F1
+    wait_for "ENTER-Select"
+    for initial in "$@"; do keys "$initial" Enter; done
+    wait_for "[ Selected files ]"
+    keys Escape
+    wait_for "F1-Request"
+    keys Escape
+}
+
+# send_request <address> <sysop>: from the target form to the cleared buffer;
+# the last question is the mailer's ($send_question, the netmail one unless set).
+send_request() {
+    wait_for "[ Generate Request ]"
+    keys "$1" Tab "$2" Enter
+    wait_for "Edit / review files - [y,N]"
+    keys Enter
+    wait_for "${send_question:-Generate request msg - [Y,n]}"
+    keys Y
+    wait_for "Requestbuffer cleared!"
+    keys Space
+    wait_gone "Requestbuffer cleared!"
+}

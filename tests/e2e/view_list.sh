@@ -26,21 +26,8 @@ rm -f "$E2E_DIR/exit"
 start_varo "$varo" -- --settings "$demo/VARO.SYS" view "$demo/lists/HUB240.ZIP"
 wait_for "[ Filelist: HUB240.ZIP ]"
 wait_for "BINK_298.ZIP   214533"
-keys F1
-wait_for "ENTER-Select"
-keys b Enter
-wait_for "[ Selected files ]"
-keys Escape
-wait_for "F1-Request"
-keys Escape
-wait_for "[ Generate Request ]"
-keys "2:240/1" Tab "Hanna Hub" Enter
-wait_for "Edit / review files - [y,N]"
-keys Enter
-wait_for "Generate request msg - [Y,n]"
-keys Y
-wait_for "Requestbuffer cleared!"
-keys Space
+pick_and_leave b
+send_request "2:240/1" "Hanna Hub"
 wait_for "QUIT"
 [ -f "$demo/netmail/2.msg" ] || { echo "no 2.msg"; ls -la "$demo/netmail"; exit 1; }
 grep -qF "] request 2:240/1 Hanna Hub: BINK_298.ZIP" "$demo/VARO.LOG" &&
