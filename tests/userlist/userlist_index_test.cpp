@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/log.h"
 #include "userlist/name_lookup.h"
 #include "userlist_fixture.h"
 
@@ -310,6 +311,19 @@ TEST_F(IndexBuildTest, BadListsAreIndexedWithoutHarm) {
         EXPECT_FALSE(run.users.disabled);
         EXPECT_EQ(indexRegion().size() % userlist::kRecordBytes, 0u);
     }
+}
+
+TEST_F(IndexBuildTest, ARebuildOnTheScreensIsLoggedAndAnUnchangedListIsNot) {
+    writeFixtureList("fidouser60.lst");
+    run.log = platform::Log(dir.file("VARO.LOG"));
+    indexOnScreen();
+    const std::string log = dir.read("VARO.LOG");
+    EXPECT_EQ(log.substr(0, 2), "+ ");
+    EXPECT_NE(log.find("] user-list index rebuilt: " + listDir + "/FIDOUSER.LST\n"),
+              std::string::npos)
+        << log;
+    indexOnScreen();
+    EXPECT_EQ(dir.read("VARO.LOG"), log);
 }
 
 }  // namespace
