@@ -213,7 +213,8 @@ void placeCommandRun(Run& run, const RunOptions& options, std::ostream& err) {
 void reportLogged(platform::Log& log, std::ostream& err, const std::string& line1,
                   const std::string& line2) {
     reportFailure(err, line1, line2);
-    log.write(platform::LogMark::Error, ui::cp437ToUtf8(line2.empty() ? line1 : line1 + " / " + line2));
+    log.write(platform::LogMark::Error,
+              ui::cp437ToUtf8(line2.empty() ? line1 : line1 + " / " + line2));
 }
 
 // The settings the screens would use; a script cannot run the setup.
@@ -313,8 +314,8 @@ void printFiles(std::ostream& out, const netmail::WriteResult& result) {
 
 // Every subject as a message of its own, as the generate dialog writes them;
 // the first failure stops, the messages written stay.
-int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
-                  platform::Log& log, std::ostream& out, std::ostream& err) {
+int writeMessages(const netmail::Sender& from, const fido::FileRequest& request, platform::Log& log,
+                  std::ostream& out, std::ostream& err) {
     const std::vector<fido::Subject> subjects = fido::packSubjects(request.names);
     std::size_t written = 0;
     for (const fido::Subject& subject : subjects) {
@@ -376,8 +377,8 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
 }
 
 // binkd's outbound takes the whole request at once, and then its thanks.
-int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request,
-                      Run& run, std::ostream& out, std::ostream& err) {
+int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request, Run& run,
+                      std::ostream& out, std::ostream& err) {
     const netmail::WriteResult result =
         netmail::storeRequestInOutbound(from, request, run.busyWait);
     if (!result.written()) {

@@ -1,8 +1,9 @@
 // VARO from scripts: `varo request`, `varo compare`, `varo lookup` and
 // `varo pending`, with --help and --version; --settings FILE and --log FILE
-// before any command (or alone, and before `view LIST`, for the screens). The commands reuse the writers, the comparison and
-// the lookups of the screens; what the screens would show in a box is
-// printed instead, and nothing waits for a key.
+// before any command (or alone, and before `view LIST`, for the screens).
+// The commands reuse the writers, the comparison and the lookups of the
+// screens; what the screens would show in a box is printed instead, and
+// nothing waits for a key.
 #pragma once
 
 #include <optional>

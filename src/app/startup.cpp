@@ -58,8 +58,9 @@ void refuseUnreadable(const Run& run) {
     const std::string& path = run.settings.path;
     if (!platform::fileExists(path)) return;
     constexpr std::string_view kHead = "Could not read ";
-    abortStart(run, std::string(kHead) + ui::tailFitted(path, ui::kBoxTextWidth - kHead.size() - 1) + ":",
-               settings::unreadableReason(path));
+    abortStart(
+        run, std::string(kHead) + ui::tailFitted(path, ui::kBoxTextWidth - kHead.size() - 1) + ":",
+        settings::unreadableReason(path));
 }
 
 // The log of the screens: every error box shown goes into it, and a log

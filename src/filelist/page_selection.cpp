@@ -158,8 +158,8 @@ bool wanted(const Browsing& browsing, SelectionMode mode, const std::string& nam
 
 }  // namespace
 
-void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
-                    int64_t topLine, int pageHeight, const std::string& password, bool utf8) {
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index, int64_t topLine,
+                    int pageHeight, const std::string& password, bool utf8) {
     const std::vector<PageEntry> entries = pageEntries(index, topLine, pageHeight, utf8);
     drawSelectionKeyBar(mode);
     request::RequestBuffer& buffer = browsing.road.buffer;

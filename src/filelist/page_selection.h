@@ -23,8 +23,7 @@ enum class SelectionMode {
 // The lines of a `utf8` list are taken in CP437, as the viewer shows them: a
 // name may then start with a letter beyond ASCII, and one with a character
 // CP437 lacks is refused with a box.
-void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
-                    int64_t topLine, int pageHeight, const std::string& password,
-                    bool utf8 = false);
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index, int64_t topLine,
+                    int pageHeight, const std::string& password, bool utf8 = false);
 
 }  // namespace filelist

@@ -294,7 +294,8 @@ RemovalResult removeWaitingRequest(const WaitingRequest& listed, std::chrono::mi
     if (!platform::removeFile(listed.path)) return RemovalResult::Failed;
     removed.push_back(listed.path);
     if (listed.flow.empty()) return RemovalResult::Removed;
-    const std::string spelled = platform::findNameNoCase(node.directory, node.stem + "." + listed.flow);
+    const std::string spelled =
+        platform::findNameNoCase(node.directory, node.stem + "." + listed.flow);
     std::vector<uint8_t> flow;
     const std::string flowPath = platform::joinPath(node.directory, spelled);
     if (!spelled.empty() && platform::readOwnFile(flowPath, flow) && flow.empty() &&

@@ -114,7 +114,8 @@ std::string_view pollMode(std::string_view flow) {
 }
 
 std::string waitingLine(const WaitingRequest& request) {
-    std::string line = fido::formatAddress(request.node) + " " + std::string(pollMode(request.flow));
+    std::string line =
+        fido::formatAddress(request.node) + " " + std::string(pollMode(request.flow));
     for (const WaitingName& name : request.names) line += " " + name.shown;
     return line;
 }

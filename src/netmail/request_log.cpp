@@ -15,12 +15,11 @@ namespace {
 constexpr std::string_view kFlowExtensions[] = {".clo", ".dlo", ".flo", ".hlo"};
 
 bool isFlowFile(std::string_view path) {
-    return std::any_of(std::begin(kFlowExtensions), std::end(kFlowExtensions),
-                       [path](std::string_view extension) {
-                           return path.size() > extension.size() &&
-                                  platform::equalsNoCase(path.substr(path.size() - extension.size()),
-                                                         extension);
-                       });
+    return std::any_of(
+        std::begin(kFlowExtensions), std::end(kFlowExtensions), [path](std::string_view extension) {
+            return path.size() > extension.size() &&
+                   platform::equalsNoCase(path.substr(path.size() - extension.size()), extension);
+        });
 }
 
 }  // namespace
@@ -37,8 +36,8 @@ void logRequest(platform::Log& log, const fido::FileRequest& request) {
 
 void logWritten(platform::Log& log, const WriteResult& result) {
     for (const std::string& file : result.files) {
-        const bool appended =
-            std::find(result.appended.begin(), result.appended.end(), file) != result.appended.end();
+        const bool appended = std::find(result.appended.begin(), result.appended.end(), file) !=
+                              result.appended.end();
         const char* what = appended ? "appended to " : isFlowFile(file) ? "poll " : "wrote ";
         log.write(platform::LogMark::Event, what + file);
     }

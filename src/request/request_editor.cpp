@@ -150,8 +150,7 @@ std::vector<netmail::WaitingRequest> scanOutbound(const RequestRoad& road) {
     const settings::Config& config = road.settings.config;
     const std::string outbound = platform::trimmed(config.outboundPath);
     if (!settings::usesOutbound(config) || outbound.empty()) return {};
-    return netmail::listWaitingRequests(outbound,
-                                        fido::parseNodeAddress(config.ownAddress).zone);
+    return netmail::listWaitingRequests(outbound, fido::parseNodeAddress(config.ownAddress).zone);
 }
 
 std::string requestFileLine(const netmail::WaitingRequest& request) {

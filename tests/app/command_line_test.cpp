@@ -79,7 +79,10 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
         // The run's options before the command; alone they are the screens.
         {{"--settings", "/s/VARO.SYS", "--log=-", "request", "17", "A"},
          "request",
-         {{"settings", "/s/VARO.SYS"}, {"log", "-"}, },
+         {
+             {"settings", "/s/VARO.SYS"},
+             {"log", "-"},
+         },
          {"17", "A"},
          ""},
         {{"--settings=/s/VARO.SYS"}, "screens", {{"settings", "/s/VARO.SYS"}}, {}, ""},
@@ -556,8 +559,8 @@ protected:
 };
 
 TEST_F(CommandLineLogTest, ARequestIsLoggedInEachMailerModeWithoutItsPassword) {
-    const std::vector<std::string> words{"request", "17", "--password", "SECRET", "NODELIST",
-                                         "FILES"};
+    const std::vector<std::string> words{"request", "17",       "--password",
+                                         "SECRET",  "NODELIST", "FILES"};
     const std::string names = "request 2:240/17 Sysop: NODELIST !*** FILES !***";
 
     config().mailerType = "Frontdoor";
@@ -590,8 +593,9 @@ TEST_F(CommandLineLogTest, ARequestIsLoggedInEachMailerModeWithoutItsPassword) {
     // A failure is logged as the error it is; the log never holds the password.
     fs::remove_all(config().outboundPath);
     EXPECT_EQ(execute(words), app::kExitFailed);
-    EXPECT_EQ(logLines(), (std::vector<std::string>{
-                              "+ " + names, "! Outbound not found! / Check the Outbound in the setup!"}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{
+                  "+ " + names, "! Outbound not found! / Check the Outbound in the setup!"}));
 }
 
 TEST_F(CommandLineLogTest, TheLogOptionAndALogThatCannotBeWritten) {
@@ -606,8 +610,8 @@ TEST_F(CommandLineLogTest, TheLogOptionAndALogThatCannotBeWritten) {
     fs::create_directory(netmail);
     ASSERT_EQ(execute({"request", "17", "FILES"}), app::kExitOk);
     EXPECT_EQ(out.str(), netmail + "/2.msg\n");
-    EXPECT_EQ(err.str(), "varo: cannot write the log " + dir.file("VARO.LOG") +
-                             ": Is a directory\n");
+    EXPECT_EQ(err.str(),
+              "varo: cannot write the log " + dir.file("VARO.LOG") + ": Is a directory\n");
 }
 
 TEST_F(CommandLineLogTest, AComparisonIsLogged) {

@@ -152,7 +152,7 @@ TEST_F(StartupTest, EveryErrorBoxShownGoesIntoTheLogBesideTheSettings) {
     keys.pushKeys({' ', 'e', 'm', 'x'});
     EXPECT_THROW(app::startVaro(run), ui::KeysExhausted);
     EXPECT_EQ(dir.read("VARO.LOG"), "! 05 Mar 09:05:07 [" + std::to_string(getpid()) +
-                                         "] No filerequest messages found\n");
+                                        "] No filerequest messages found\n");
     platform::setFixedClock(std::nullopt);
 }
 

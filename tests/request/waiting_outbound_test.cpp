@@ -41,7 +41,8 @@ protected:
         keys.recordScreens(true);
         // VARO's own request for 2:240/17, with its poll.
         const netmail::WriteResult written = netmail::storeRequestInOutbound(
-            sender(), {{{2, 240, 17, 0}, "Bob"}, {{"NODELIST", "SECRET"}, {"FILES", ""}}}, run.busyWait);
+            sender(), {{{2, 240, 17, 0}, "Bob"}, {{"NODELIST", "SECRET"}, {"FILES", ""}}},
+            run.busyWait);
         EXPECT_TRUE(written.written()) << written.failure;
         // Another tool's, LF alone, for a point of another zone, a flow file that lists a file.
         fs::create_directories(dir.file("outb.001/006500ca.pnt"));
@@ -99,8 +100,9 @@ TEST_F(WaitingOutboundTest, EditMessageListsTheReqFilesAndDelRemovesOneWithItsEm
     EXPECT_TRUE(fs::exists(dir.file("outb.001/006500ca.pnt/00000004.flo")));
     EXPECT_FALSE(fs::exists(dir.file("outb.001/006500ca.pnt/00000004.bsy")));
     EXPECT_TRUE(keys.sawText("Requestbuffer cleared!"));
-    EXPECT_NE(dir.read("VARO.LOG").find("] removed " + dir.file("outb.001/006500ca.pnt/00000004.req")),
-              std::string::npos);
+    EXPECT_NE(
+        dir.read("VARO.LOG").find("] removed " + dir.file("outb.001/006500ca.pnt/00000004.req")),
+        std::string::npos);
 
     // VARO's own: the .req and the empty poll made for it.
     keys.pushKeys({key::kDown, key::kDown, key::kDel, 'x'});
