@@ -28,6 +28,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/log.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "ui/headless_backend.h"
@@ -44,6 +45,7 @@ constexpr int kLines = 100'000;
 std::string workDir;
 std::string listPath;
 settings::Settings theSettings;
+platform::Log noLog;  // a log without a file: the rebuild's line goes nowhere
 userlist::UserList users;
 std::string catchword;
 int64_t runBytes = 0;
@@ -151,7 +153,7 @@ void BM_WholeListScan(benchmark::State& state) {
 void BM_IndexRebuild(benchmark::State& state) {
     for (auto _ : state) {
         theSettings.config.userlistStamp = 0;  // as after a setup save
-        userlist::buildUserlistIndexOnScreen(theSettings, users);
+        userlist::buildUserlistIndexOnScreen(theSettings, users, noLog);
     }
 }
 
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the list\n");
         return 1;
     }
-    userlist::buildUserlistIndexOnScreen(theSettings, users);
+    userlist::buildUserlistIndexOnScreen(theSettings, users, noLog);
     if (users.disabled) {
         std::fprintf(stderr, "could not open the list\n");
         return 1;

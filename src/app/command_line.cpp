@@ -17,9 +17,12 @@
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
 #include "netmail/outbound.h"
+#include "netmail/outbound_listing.h"
+#include "netmail/request_log.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
 #include "nodelist/nodelist_source.h"
+#include "platform/charset.h"
 #include "platform/directory.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -71,28 +74,40 @@ constexpr OptionForm kCompareOptions[] = {{"output", true}};
 constexpr OptionForm kLookupOptions[] = {
     {"address", true}, {"sysop", true}, {"system", true}, {"place", true}};
 constexpr OptionForm kNodelistOptions[] = {{"apply", true}, {"userlist", true}, {"layout", true}};
+// Before the command, for the whole run; alone they start the screens.
+constexpr OptionForm kRunOptions[] = {{"settings", true}, {"log", true}};
 
 // An address and at least one name; the list of a comparison; a lookup (or
-// a search option instead); the nodelist's options only.
-constexpr std::array<CommandForm, 4> kCommands{{
+// a search option instead); the nodelist's options only; the list the
+// screens start in; the waiting requests.
+constexpr std::array<CommandForm, 6> kCommands{{
     {"request", kRequestOptions, 2, 1 + request::kMaxEntries},
     {"compare", kCompareOptions, 2, 2},
     {"lookup", kLookupOptions, 0, 1},
     {"nodelist", kNodelistOptions, 0, 0},
+    {"view", {}, 1, 1},
+    {"pending", {}, 0, 0},
 }};
+constexpr CommandForm kScreens{"screens", {}, 0, 0};
 
 constexpr const char* kUsage =
-    "Usage: varo                     the screens\n"
-    "       varo request ADDRESS [--to NAME] [--password PW] [--crash | --hold]\n"
+    "Usage: varo [--settings FILE] [--log FILE]   the screens\n"
+    "       varo [OPTIONS] view LIST\n"
+    "       varo [OPTIONS] request ADDRESS [--to NAME] [--password PW] [--crash | --hold]\n"
     "                    [--direct] [--force] NAME...\n"
-    "       varo compare NEWLIST OLDLIST [--output FILE]\n"
-    "       varo lookup NAME-OR-ADDRESS\n"
-    "       varo lookup --address TEXT | --sysop TEXT | --system TEXT | --place TEXT\n"
-    "       varo nodelist --apply NODEDIFF | --userlist FILE [--layout ulc|goldnode]\n"
+    "       varo [OPTIONS] compare NEWLIST OLDLIST [--output FILE]\n"
+    "       varo [OPTIONS] lookup NAME-OR-ADDRESS\n"
+    "       varo [OPTIONS] lookup --address TEXT | --sysop TEXT | --system TEXT | --place TEXT\n"
+    "       varo [OPTIONS] nodelist --apply NODEDIFF | --userlist FILE [--layout ulc|goldnode]\n"
+    "       varo [OPTIONS] pending\n"
     "       varo --help | --version\n";
 
 constexpr const char* kHelp =
     "\n"
+    "  --settings FILE    the settings file (else VARO_SYS, the user's\n"
+    "                     ~/.config/varo/VARO.SYS, /etc/varo/VARO.SYS, the program's)\n"
+    "  --log FILE         the log (else VARO.LOG beside the settings; - stderr)\n"
+    "  view      the screens, straight in the viewer on LIST (archives unpacked).\n"
     "  request   writes a file request for ADDRESS (a node, a point, another\n"
     "            zone; short forms are completed from the own address) as the\n"
     "            screens do: netmail messages, or with mailer type binkd the\n"
@@ -112,10 +127,11 @@ constexpr const char* kHelp =
     "            names and NODEDIFF, and prints its path; --userlist writes\n"
     "            FIDOUSER.LST from the nodelist (layout ulc, the default, or\n"
     "            goldnode) and prints its path.\n"
+    "  pending   prints the requests waiting in binkd's outbound, one a line:\n"
+    "            address, poll mode, names (a password as !***).\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be written or read, 2 bad usage,\n"
-    "3 the request was not written: the nodelist says the node takes none.\n"
-    "The settings file is VARO_SYS, else the program's path with .SYS.\n";
+    "3 the request was not written: the nodelist says the node takes none.\n";
 
 const CommandForm* findCommand(std::string_view name) {
     for (const CommandForm& form : kCommands) {
@@ -124,8 +140,8 @@ const CommandForm* findCommand(std::string_view name) {
     return nullptr;
 }
 
-const OptionForm* findOption(const CommandForm& form, std::string_view name) {
-    for (const OptionForm& option : form.options) {
+const OptionForm* findOption(std::span<const OptionForm> options, std::string_view name) {
+    for (const OptionForm& option : options) {
         if (option.name == name) return &option;
     }
     return nullptr;
@@ -144,6 +160,40 @@ ParsedCommand named(std::string_view command) {
 }
 
 bool isHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+
+// The option at words[i] ("--name value" or "--name=value") into `parsed`,
+// `i` past it; the error when it is none of `options` or badly given.
+std::string takeOption(const std::vector<std::string>& words, std::size_t& i,
+                       std::span<const OptionForm> options, ParsedCommand& parsed) {
+    const std::string& word = words[i++];
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const OptionForm* option = findOption(options, name);
+    if (!option) return "unknown option: --" + name;
+    if (parsed.has(name)) return "--" + name + " given twice";
+    std::string value;
+    if (equals != std::string::npos) {
+        if (!option->takesValue) return "--" + name + " takes no value";
+        value = word.substr(equals + 1);
+    } else if (option->takesValue) {
+        if (i >= words.size()) return "--" + name + " needs a value";
+        value = words[i++];
+    }
+    parsed.options.emplace_back(name, std::move(value));
+    return {};
+}
+
+// A path as it names the file from the directory the command started in.
+std::string absolutePath(const std::string& path, const std::string& from) {
+    return !path.empty() && path.front() == '/' ? path : platform::joinPath(from, path);
+}
+
+RunOptions runOptionsOf(const ParsedCommand& parsed) {
+    RunOptions options;
+    if (parsed.has("settings")) options.settings = parsed.value("settings");
+    if (parsed.has("log")) options.log = parsed.value("log");
+    return options;
+}
 
 void reportFailure(std::ostream& err, const std::string& line1, const std::string& line2) {
     reportLines(err, line1 + "\n" + line2);
@@ -169,16 +219,27 @@ bool hasBlankOrControl(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
-// Why the settings file at `path` could not be read, in the system's words.
-std::string unreadableReason(const std::string& path) {
-    platform::BinaryFile file;
-    if (file.open(path, platform::OpenMode::Read)) return "not a settings file";
-    return platform::lastErrorText();
+// The run placed as the screens would place it, its log saying once on
+// `err` that it cannot be written.
+void placeCommandRun(Run& run, const RunOptions& options, std::ostream& err) {
+    placeRun(run, settingsFactsOfRun(options.settings), options.log);
+    run.log.setFailureNotice([&err](const platform::Log& log) {
+        err << "varo: cannot write the log " << log.path() << ": "
+            << platform::errorText(log.lastError()) << "\n";
+    });
+}
+
+// A failure told on standard error and kept in the log.
+void reportLogged(platform::Log& log, std::ostream& err, const std::string& line1,
+                  const std::string& line2) {
+    reportFailure(err, line1, line2);
+    log.write(platform::LogMark::Error,
+              ui::cp437ToUtf8(line2.empty() ? line1 : line1 + " / " + line2));
 }
 
 // The settings the screens would use; a script cannot run the setup.
-bool loadSettings(Run& run, std::ostream& err) {
-    run.settings.path = settingsPathOfRun();
+bool loadSettings(Run& run, const RunOptions& options, std::ostream& err) {
+    placeCommandRun(run, options, err);
     const std::string& path = run.settings.path;
     switch (settings::readSettings(run.settings)) {
         case settings::SettingsRead::Read:
@@ -192,7 +253,7 @@ bool loadSettings(Run& run, std::ostream& err) {
             break;
     }
     if (platform::fileExists(path)) {
-        reportFailure(err, "Could not read " + path + ":", unreadableReason(path));
+        reportFailure(err, "Could not read " + path + ":", settings::unreadableReason(path));
     } else {
         reportFailure(err, "No VARO.SYS found! (" + path + ")", "Run varo without arguments first.");
     }
@@ -280,7 +341,7 @@ void printFiles(std::ostream& out, const netmail::WriteResult& result) {
 
 // Every subject as a message of its own, as the generate dialog writes them;
 // the first failure stops, the messages written stay.
-int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
+int writeMessages(const netmail::Sender& from, const fido::FileRequest& request, platform::Log& log,
                   std::ostream& out, std::ostream& err) {
     const std::vector<fido::Subject> subjects = fido::packSubjects(request.names);
     std::size_t written = 0;
@@ -288,15 +349,16 @@ int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
         const netmail::WriteResult result =
             netmail::storeRequestMessage(from, subject.text, request.target);
         if (!result.written()) {
-            reportFailure(err, result.failure, result.remedy);
+            reportLogged(log, err, result.failure, result.remedy);
             if (written > 0) {
-                reportFailure(err,
-                              std::to_string(written) + " of " + std::to_string(subjects.size()) +
-                                  " request messages were written.",
-                              "");
+                reportLogged(log, err,
+                             std::to_string(written) + " of " + std::to_string(subjects.size()) +
+                                 " request messages were written.",
+                             "");
             }
             return kExitFailed;
         }
+        netmail::logWritten(log, result);
         printFiles(out, result);
         ++written;
     }
@@ -342,25 +404,29 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
 }
 
 // binkd's outbound takes the whole request at once, and then its thanks.
-int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request,
-                      std::chrono::milliseconds busyWait, std::ostream& out, std::ostream& err) {
-    const netmail::WriteResult result = netmail::storeRequestInOutbound(from, request, busyWait);
+int writeIntoOutbound(const netmail::Sender& from, const fido::FileRequest& request, Run& run,
+                      std::ostream& out, std::ostream& err) {
+    const netmail::WriteResult result =
+        netmail::storeRequestInOutbound(from, request, run.busyWait);
     if (!result.written()) {
-        reportFailure(err, result.failure, result.remedy);
+        reportLogged(run.log, err, result.failure, result.remedy);
         return kExitFailed;
     }
+    netmail::logWritten(run.log, result);
     printFiles(out, result);
     // The request stands even when its thanks could not be written.
     const netmail::WriteResult thanks = netmail::storeThanksMessage(from, request.target);
+    netmail::logWritten(run.log, thanks);
     printFiles(out, thanks);
-    if (!thanks.written()) reportFailure(err, thanks.failure, thanks.remedy);
+    if (!thanks.written()) reportLogged(run.log, err, thanks.failure, thanks.remedy);
     return kExitOk;
 }
 
 // The mailer's rescan command, run directly: a failure makes the request's
 // exit code 1, as the mailer may not have seen it.
-int rescan(const settings::Config& c, std::ostream& err) {
+int rescan(const settings::Config& c, platform::Log& log, std::ostream& err) {
     const netmail::RescanResult result = netmail::runRescanCommand(c, platform::runCommand);
+    netmail::logRescan(log, c, result);
     if (!result.ran) return kExitOk;
     if (result.run.status != platform::RunStatus::Ok) {
         reportLines(err, "Could not start the rescan command: " +
@@ -374,7 +440,7 @@ int rescan(const settings::Config& c, std::ostream& err) {
 
 int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     Run run;
-    if (!loadSettings(run, err)) return kExitFailed;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
     const settings::Config& c = run.settings.config;
     const RequestWords words = requestWords(parsed, c);
     // Nothing is written to an address that is not one.
@@ -387,7 +453,7 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         netmail::senderOf(c, netmail::thanksTemplatePath(run.settings.path), run.numbers);
     if (!from) {
         const netmail::WriteResult bad = netmail::badRequestParameters();
-        reportFailure(err, bad.failure, bad.remedy);
+        reportLogged(run.log, err, bad.failure, bad.remedy);
         return kExitFailed;
     }
     from->flags = words.flags;  // for this request only: the file is not written
@@ -401,16 +467,11 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         words.sysop.empty() ? sysopFromUserList(run, words.address).value_or(kDefaultSysop)
                             : words.sysop;
     const fido::FileRequest request{{target, sysop}, words.names};
-    const int code = settings::usesOutbound(c)
-                         ? writeIntoOutbound(*from, request, run.busyWait, out, err)
-                         : writeMessages(*from, request, out, err);
+    netmail::logRequest(run.log, request);
+    const int code = settings::usesOutbound(c) ? writeIntoOutbound(*from, request, run, out, err)
+                                               : writeMessages(*from, request, run.log, out, err);
     if (code != kExitOk) return code;
-    return rescan(c, err);
-}
-
-// A path as it names the file from the directory the command started in.
-std::string absolutePath(const std::string& path, const std::string& from) {
-    return !path.empty() && path.front() == '/' ? path : platform::joinPath(from, path);
+    return rescan(c, run.log, err);
 }
 
 // The list itself, or the file unpacked from it into the slot's directory;
@@ -443,15 +504,20 @@ void printLines(std::ostream& out, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out << ui::cp437ToUtf8(line) << "\n";
 }
 
-// The report as it lies on disk, line by line in UTF-8: read in pieces, so
-// that a report of any size is never held whole.
+// The report as it lies on disk, read in pieces, so that a report of any
+// size is never held whole: the lines of a UTF-8 list as they are, those of
+// any other in UTF-8 from CP437.
 bool printReport(std::ostream& out, const std::string& path) {
     platform::BinaryFile report;
     if (!report.open(path, platform::OpenMode::Read)) return false;
+    platform::Utf8Check check;
     std::string line;
+    while (report.readLine(line)) check.feed(line);
+    const bool utf8 = check.isUtf8Text();
+    report.seek(0);
     while (report.readLine(line)) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        out << ui::cp437ToUtf8(line) << "\n";
+        out << (utf8 ? line : ui::cp437ToUtf8(line)) << "\n";
     }
     return true;
 }
@@ -472,17 +538,17 @@ std::optional<int64_t> compareInto(const std::string& output, const std::string&
 int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     // Plain lists need no settings; archives need the unpackers of them.
     Run run;
-    run.settings.path = settingsPathOfRun();
+    placeCommandRun(run, runOptionsOf(parsed), err);
     settings::readSettings(run.settings);
     const std::string here = platform::currentDirectory();
     const std::string output =
         absolutePath(parsed.has("output") ? parsed.value("output") : kReportName, here);
     if (platform::isDirectory(output)) {
-        reportFailure(err, "Could not open:", output);
+        reportLogged(run.log, err, "Could not open:", output);
         return kExitFailed;
     }
     if (platform::runDirectory().empty()) {
-        reportFailure(err, "Could not open:", "the private temporary directory");
+        reportLogged(run.log, err, "Could not open:", "the private temporary directory");
         return kExitFailed;
     }
     const std::string lists[2] = {absolutePath(parsed.operands[0], here),
@@ -490,7 +556,7 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     // Told here with the whole path, which a box on the screen may cut.
     for (const std::string& list : lists) {
         if (platform::InputFile file; !file.open(list)) {
-            reportFailure(err, "Could not open:", list);
+            reportLogged(run.log, err, "Could not open:", list);
             return kExitFailed;
         }
     }
@@ -505,8 +571,10 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     if (!newList.empty() && !oldList.empty()) found = compareInto(output, newList, oldList, err);
     unpacked.remove();
     if (!found) return kExitFailed;
+    run.log.write(platform::LogMark::Event,
+                  compare::comparisonLogText({lists[0], lists[1], *found, *found > 0 ? output : ""}));
     if (*found > 0 && !printReport(out, output)) {
-        reportFailure(err, "Could not open:", output);
+        reportLogged(run.log, err, "Could not open:", output);
         return kExitFailed;
     }
     return kExitOk;
@@ -515,7 +583,7 @@ int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
 int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
     if (const std::string bad = lookupWordsError(parsed); !bad.empty()) return usageError(err, bad);
     Run run;
-    if (!loadSettings(run, err)) return kExitFailed;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
     if (!openUserList(run)) {
         reportFailure(err, "Wrong path to FIDOUSER.LST specified!",
                       "Automatic name lookup disabled!");
@@ -556,8 +624,31 @@ int runNodelist(const ParsedCommand& parsed, std::ostream& out, std::ostream& er
         return usageError(err, bad);
     }
     Run run;
-    if (!loadSettings(run, err)) return kExitFailed;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
     return runNodelistCommand(run.settings.config, parsed, out, err);
+}
+
+// The requests waiting in binkd's outbound, one a line. Other mailers keep
+// their requests as netmail, which Edit > Message lists: said, not an error.
+int runPending(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+    Run run;
+    if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
+    const settings::Config& c = run.settings.config;
+    if (!settings::usesOutbound(c)) {
+        reportLines(err, "pending lists binkd's outbound; the mailer type is " +
+                             platform::trimmed(c.mailerType) + ": see Edit > Message");
+        return kExitOk;
+    }
+    const std::string outbound = platform::trimmed(c.outboundPath);
+    if (outbound.empty() || !platform::isDirectory(outbound)) {
+        reportFailure(err, "Outbound not found!", outbound);
+        return kExitFailed;
+    }
+    const uint16_t ownZone = fido::parseNodeAddress(c.ownAddress).zone;
+    for (const netmail::WaitingRequest& waiting : netmail::listWaitingRequests(outbound, ownZone)) {
+        out << ui::cp437ToUtf8(netmail::waitingLine(waiting)) << "\n";
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -583,12 +674,23 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
         if (words.size() > 1) return parseError("--version takes nothing more");
         return named("version");
     }
-    const CommandForm* form = findCommand(words.front());
-    if (!form) return parseError("unknown command: " + words.front());
-
-    ParsedCommand parsed = named(words.front());
+    ParsedCommand parsed;
+    std::size_t i = 0;
+    // The run's options come before the command.
+    while (i < words.size() && words[i].starts_with("--") && words[i] != "--") {
+        if (const std::string error = takeOption(words, i, kRunOptions, parsed); !error.empty()) {
+            return parseError(error);
+        }
+    }
+    const CommandForm* form = &kScreens;
+    if (i < words.size()) {
+        form = findCommand(words[i]);
+        if (!form) return parseError("unknown command: " + words[i]);
+        ++i;
+    }
+    parsed.command = form->name;
     bool optionsEnded = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
+    for (; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (optionsEnded || word.size() < 2 || word.front() != '-') {
             parsed.operands.push_back(word);
@@ -599,20 +701,10 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
             continue;
         }
         if (word.rfind("--", 0) != 0) return parseError("unknown option: " + word);
-        const std::size_t equals = word.find('=');
-        const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const OptionForm* option = findOption(*form, name);
-        if (!option) return parseError("unknown option: --" + name);
-        if (parsed.has(name)) return parseError("--" + name + " given twice");
-        std::string value;
-        if (equals != std::string::npos) {
-            if (!option->takesValue) return parseError("--" + name + " takes no value");
-            value = word.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (i + 1 >= words.size()) return parseError("--" + name + " needs a value");
-            value = words[++i];
+        if (const std::string error = takeOption(words, i, form->options, parsed); !error.empty()) {
+            return parseError(error);
         }
-        parsed.options.emplace_back(name, std::move(value));
+        --i;  // takeOption went past it
     }
     if (parsed.operands.size() < form->leastOperands) {
         return parseError(std::string(form->name) + ": too few operands");
@@ -623,6 +715,19 @@ ParsedCommand parseCommandLine(const std::vector<std::string>& words) {
                           (form->name == "request" ? " names)" : ")"));
     }
     return parsed;
+}
+
+std::optional<ScreenStart> screenStartOf(const std::vector<std::string>& words) {
+    if (words.empty()) return ScreenStart{};
+    const ParsedCommand parsed = parseCommandLine(words);
+    if (!parsed.error.empty() || (parsed.command != "screens" && parsed.command != "view")) {
+        return std::nullopt;
+    }
+    ScreenStart start{runOptionsOf(parsed), {}};
+    if (parsed.command == "view") {
+        start.viewList = absolutePath(parsed.operands.front(), platform::currentDirectory());
+    }
+    return start;
 }
 
 int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
@@ -640,7 +745,9 @@ int runCommandLine(const std::vector<std::string>& words, std::ostream& out, std
     if (parsed.command == "request") return runRequest(parsed, out, err);
     if (parsed.command == "compare") return runCompare(parsed, out, err);
     if (parsed.command == "nodelist") return runNodelist(parsed, out, err);
-    return runLookup(parsed, out, err);
+    if (parsed.command == "pending") return runPending(parsed, out, err);
+    if (parsed.command == "lookup") return runLookup(parsed, out, err);
+    return usageError(err, "the screens need a terminal");
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // VARO on the terminal: bind the screen to it, make every way out restore
-// it, and start. Always ends with exit code 1. With words after its name it
-// runs a command for scripts instead, without a terminal.
+// it, and start. Always ends with exit code 1. With a command after its name
+// it runs that for scripts instead, without a terminal.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -35,18 +35,20 @@ int runCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) return runCommand(argc, argv);
+    const std::optional<app::ScreenStart> start = app::screenStartOf({argv + 1, argv + argc});
+    if (!start) return runCommand(argc, argv);
     std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::create();
     if (!terminal) return 1;
     ui::initScreen(*terminal);
     platform::installExitHandlers(ui::restoreTerminal, 1);
     app::Run run;
+    app::placeRun(run, app::settingsFactsOfRun(start->options.settings), start->options.log);
     run.quitHandler = platform::cleanUpBeforeExit;
     // Whatever escapes (a failed allocation, say) has unwound the writers,
     // which removed their files in progress; the terminal is put back before
     // the reason is told.
     try {
-        app::startVaro(run);
+        app::startVaro(run, start->viewList);
     } catch (const std::exception& error) {
         platform::cleanUpBeforeExit();
         std::fprintf(stderr, "VARO: %s\n", error.what());

@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/about_shell.h"
@@ -44,12 +45,17 @@ const char* const kRescanHelpBinkd = "Enable/disable poll after creating the req
 using enum MenuTag;
 
 // The item functions, each bound to the run and told its own tag.
-void setupItem(Run& run, MenuTag) { setup::runSetupEditor(run.settings, run.users); }
+void setupItem(Run& run, MenuTag) { setup::runSetupEditor(run.settings, run.users, run.log); }
 void requestListItem(Run& run, MenuTag) {
     filelist::Browsing browsing = run.browsing();
     filelist::requestList(browsing);
 }
-void filelistsItem(Run& run, MenuTag) { compare::compareFilelists(run.settings.config, run.chosen); }
+void filelistsItem(Run& run, MenuTag) {
+    if (const std::optional<compare::Comparison> done =
+            compare::compareFilelists(run.settings.config, run.chosen)) {
+        run.log.write(platform::LogMark::Event, compare::comparisonLogText(*done));
+    }
+}
 void getFromItem(Run& run, MenuTag) {
     request::RequestRoad road = run.road();
     request::enterRequestTarget(road);

@@ -172,7 +172,7 @@ void videoItem(MenuTag tag) {
     ui::markRedraw(tagNumber(tag));
 }
 
-void saveFlagsItem(const settings::Settings& settings) {
+void saveFlagsItem(settings::Settings& settings) {
     if (settings::saveStatusFlags(settings)) {
         ui::messageBox("Flags saved succesfully!", "");
     } else {

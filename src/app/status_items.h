@@ -36,6 +36,6 @@ void statusItem(StatusTexts& texts, settings::Config& config, MenuTag tag);  // 
 void mouseItem(StatusTexts& texts, MenuTag tag);                             // Mouse, Full
 void videoItem(MenuTag tag);                                                 // 25, 43, 50 lines
 // "Save Flags  ": the flags into the file, with a message either way.
-void saveFlagsItem(const settings::Settings& settings);
+void saveFlagsItem(settings::Settings& settings);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "fido/line_terms.h"
 #include "filelist/chosen_list.h"
 #include "filelist/list_choice.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -151,7 +152,8 @@ private:
 // and the new files scrolling up inside.
 class ReportWindow {
 public:
-    ReportWindow() {
+    // The lines of a UTF-8 list are shown in CP437, as the viewer shows them.
+    explicit ReportWindow(bool utf8) : utf8_(utf8) {
         window_ = ui::openWindow(0, 0, 21, 78,
                                  ui::WindowFrame{.style = ui::FrameStyle::DoubleTop,
                                                  .frameAttr = ui::kAttrFrame,
@@ -177,7 +179,8 @@ public:
     // Kept until the window is drawn, so that lines coming faster than the
     // screen is presented cost one screenful per presentation.
     void showLine(std::string_view text) {
-        recent_.emplace_back(text);
+        recent_.emplace_back(utf8_ ? platform::toCp437Shown(text).text.substr(0, kShownBytes)
+                                   : std::string(text.substr(0, kShownBytes)));
         if (static_cast<int>(recent_.size()) >= ui::insideRows()) recent_.pop_front();
         ++listed_;
     }
@@ -224,6 +227,7 @@ private:
         drawn_ = listed_;
     }
 
+    bool utf8_ = false;
     ui::WindowId window_ = ui::kNoWindow;
     ui::WindowId percent_ = ui::kNoWindow;
     int64_t shownPercent_ = -1;
@@ -232,6 +236,13 @@ private:
     int64_t drawn_ = 0;
     int64_t lastDrawMs_ = 0;
 };
+
+// Whether the new list is UTF-8 text rather than CP437; read from its start.
+bool isUtf8List(platform::BinaryFile& list) {
+    list.seek(0);
+    return platform::isUtf8Text(
+        [&list](char* into, std::size_t room) { return list.read(into, room); });
+}
 
 bool escWaiting() {
     const std::optional<ui::Key> waiting = ui::peekKey();
@@ -264,7 +275,7 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
             return true;
         }
         const std::string text = platform::trimmed(piece.bytes);
-        window.showLine(std::string_view(text).substr(0, kShownBytes));
+        window.showLine(text);
         if (!report.write(text) || !report.write("\r\n")) {
             unwritten = true;
             return false;
@@ -286,15 +297,15 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
 }
 
 // The report goes over the name in one step: until it is there, a file of
-// that name stays as it was.
-void moveReport(const std::string& name) {
+// that name stays as it was. The report's name afterwards.
+std::string moveReport(const std::string& name) {
     if (platform::isDirectory(name)) {
         ui::errorBox("Not renamed: " + name + " is a directory!", "The report stays in differ.txt");
-        return;
+        return kReportName;
     }
-    if (!platform::moveOver(kReportName, name)) {
-        ui::errorBox("Could not rename DIFFER.TXT to " + name + "!", "The report stays in differ.txt");
-    }
+    if (platform::moveOver(kReportName, name)) return name;
+    ui::errorBox("Could not rename DIFFER.TXT to " + name + "!", "The report stays in differ.txt");
+    return kReportName;
 }
 
 // The list to compare: from the previous directory or a chosen drive, then
@@ -328,6 +339,8 @@ struct Choice {
     const settings::Config& config;
     filelist::ChosenList& chosen;
     filelist::UnpackDirs& unpacked;
+    std::string pickedNew;  // the paths picked, before any unpacking
+    std::string pickedOld;
 };
 
 std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
@@ -342,6 +355,7 @@ std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
     ui::closeWindow(window);
     platform::changeDirectory(remembered);
     if (!path) return std::nullopt;
+    (role.slot == filelist::UnpackSlot::New ? choice.pickedNew : choice.pickedOld) = *path;
 
     choice.chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
     const int packer = filelist::packerIndexOf(*path);
@@ -372,7 +386,7 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& f
         failed("Could not open:", reportPath);
         return std::nullopt;
     }
-    ReportWindow window;
+    ReportWindow window(isUtf8List(lists.newList));
     int64_t found = listNewFiles(lists, report, window);
     lists.newList.close();
     if (!report.close()) found = -1;
@@ -396,18 +410,27 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& f
     return found;
 }
 
-void renameReport() {
+std::string renameReport() {
     const ui::WindowId window = ui::openWindow(8, 10, 10, 48, ui::kDialogFrame);
     ui::printAt(0, 1, ui::kAttrNormal, "Rename DIFFER.TXT to:");
     std::string name;
     ui::editField(ui::Field{
         .row = 0, .col = 23, .value = &name, .width = 13, .upperCase = true, .validate = {}});
     platform::trim(name);
-    if (!name.empty()) moveReport(name);
+    const std::string report = name.empty() ? kReportName : moveReport(name);
     ui::closeWindow(window);
+    return report;
 }
 
-void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen) {
+std::string comparisonLogText(const Comparison& comparison) {
+    std::string text = "compare " + comparison.newList + " " + comparison.oldList + ": ";
+    if (comparison.newFiles == 0) return text + "no new files";
+    return text + std::to_string(comparison.newFiles) +
+           (comparison.newFiles == 1 ? " new file, " : " new files, ") + comparison.report;
+}
+
+std::optional<Comparison> compareFilelists(const settings::Config& config,
+                                           filelist::ChosenList& chosen) {
     const FailureSink shown = [](std::string_view line1, std::string_view line2) {
         ui::errorBox(line1, line2);
     };
@@ -417,14 +440,18 @@ void compareFilelists(const settings::Config& config, filelist::ChosenList& chos
     const std::optional<std::string> newList = chooseList(choice, kNewList, remembered);
     const std::optional<std::string> oldList =
         newList ? chooseList(choice, kOldList, remembered) : std::nullopt;
+    std::optional<Comparison> done;
     if (oldList) {
         if (std::optional<SortedOldList> lists = sortOldFilelist(*newList, *oldList, shown)) {
-            // With no new files there is no report to rename.
-            const std::optional<int64_t> found = reportNewFiles(*lists, shown);
-            if (found && *found > 0) renameReport();
+            if (const std::optional<int64_t> found = reportNewFiles(*lists, shown)) {
+                // With no new files there is no report to rename.
+                done = Comparison{choice.pickedNew, choice.pickedOld, *found,
+                                  *found > 0 ? renameReport() : std::string()};
+            }
         }
     }
     filelist::removeUnpackDirs(unpacked);
+    return done;
 }
 
 }  // namespace compare

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "compare/filelist_sort.h"
 #include "filelist/chosen_list.h"
@@ -13,8 +14,21 @@
 
 namespace compare {
 
-// The item function of Request > Filelists.
-void compareFilelists(const settings::Config& config, filelist::ChosenList& chosen);
+// A comparison that came to its report.
+struct Comparison {
+    std::string newList;  // as chosen (an archive, not what came out of it)
+    std::string oldList;
+    int64_t newFiles = 0;
+    std::string report;  // where the report lies; empty with no new files
+};
+
+// The item function of Request > Filelists; nothing when it was given up
+// or failed (a box has said why).
+std::optional<Comparison> compareFilelists(const settings::Config& config,
+                                           filelist::ChosenList& chosen);
+
+// The comparison's line in the log: "compare NEW OLD: 3 new files, differ.txt".
+std::string comparisonLogText(const Comparison& comparison);
 
 // Lists and writes the new files to `reportPath`, reading the new list from
 // its start and looking each name up in its group of the sorted list; Esc
@@ -28,7 +42,7 @@ std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& f
 
 // The prompt "Rename DIFFER.TXT to:". A name given is taken relative to the
 // current directory; a file of that name is replaced by the report, a
-// directory of that name is refused.
-void renameReport();
+// directory of that name is refused. Gives the report's name afterwards.
+std::string renameReport();
 
 }  // namespace compare

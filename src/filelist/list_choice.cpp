@@ -300,7 +300,8 @@ bool chooseDrive() {
     ui::showCursor(false);
     const ui::PickResult picked = ui::runPickList(list);
     if (picked.end != ui::PickEnd::Chosen) return false;
-    if (!platform::changeDirectory(drives.mountPoints[picked.index])) {
+    if (picked.index != drives.current &&
+        !platform::changeDirectory(drives.mountPoints[picked.index])) {
         ui::errorBox("Disk I/O Error!", "No disk in drive?");
         return false;
     }
@@ -327,8 +328,12 @@ void requestList(Browsing& browsing) {
     ui::closeWindow(notice);
     platform::changeDirectory(remembered);
     if (!picked) return;
+    viewListFile(browsing, *picked);
+}
 
-    chosen.listPath = platform::trimmed(*picked);
+void viewListFile(Browsing& browsing, const std::string& path) {
+    ChosenList& chosen = browsing.chosen;
+    chosen.listPath = platform::trimmed(path);
     chosen.listName = std::string(platform::fileNameOf(chosen.listPath));
     chosen.pickerMask = platform::joinPath(platform::directoryOf(chosen.listPath), "*.*");
     UnpackDirs unpacked;

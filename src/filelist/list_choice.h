@@ -16,9 +16,15 @@ namespace filelist {
 // is then viewed. Back to the menu afterwards, or as soon as he gives up.
 void requestList(Browsing& browsing);
 
+// The list at `path` viewed as Request List views a picked one: an archive
+// is unpacked first, its unpack directory removed afterwards.
+void viewListFile(Browsing& browsing, const std::string& path);
+
 // The drive list: the mounted file systems, the one holding the current
 // directory under the bar. On a choice its mount point becomes the current
-// directory and the answer is true; Esc answers false.
+// directory, unless it is the one under the bar to begin with, which keeps
+// the current directory (as a DOS drive keeps its own); the answer is then
+// true. Esc answers false.
 bool chooseDrive();
 
 // The archive type of a path by its file name's extension, letters in any

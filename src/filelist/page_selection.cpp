@@ -7,6 +7,7 @@
 #include "fido/line_terms.h"
 #include "filelist/list_scan.h"
 #include "filelist/viewer.h"
+#include "platform/charset.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
 #include "ui/boxes.h"
@@ -26,15 +27,37 @@ constexpr int kSelectedAltTop = 0;
 struct PageEntry {
     std::string name;  // the pick name: 12 blanks for a line that offers none
     int32_t size = 0;
+    bool held = true;  // every character of the name is the one in the list
 };
 
-std::vector<PageEntry> pageEntries(const LineIndex& index, int64_t topLine, int pageHeight) {
+// CP437's letters beyond ASCII (Ç to Ñ), which a UTF-8 list's name may start with.
+bool isCp437Letter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte <= 0xA5;
+}
+
+// A UTF-8 line in CP437, as the viewer shows it, with its pick name.
+PageEntry utf8Entry(const std::string& line) {
+    const platform::ShownText shown = platform::toCp437Shown(line);
+    std::string probe = shown.text;
+    if (!probe.empty() && isCp437Letter(probe[0])) probe[0] = 'A';
+    PageEntry entry{fido::pickName(probe), fido::sizeField(shown.text)};
+    if (fido::isSelectable(probe)) {
+        entry.name[0] = shown.text[0];
+        entry.held = shown.holds(0, fido::requestableName(entry.name).size());
+    }
+    return entry;
+}
+
+std::vector<PageEntry> pageEntries(const LineIndex& index, int64_t topLine, int pageHeight,
+                                   bool utf8) {
     std::vector<PageEntry> entries;
     for (int k = 0; k < std::min(kPageRows, pageHeight); ++k) {
         // The rest of a long line offers no name, whatever its first bytes are.
         const std::string line =
             continuesLine(index, topLine + k) ? std::string() : readIndexedLine(index, topLine + k);
-        entries.push_back(PageEntry{fido::pickName(line), fido::sizeField(line)});
+        entries.push_back(utf8 ? utf8Entry(line)
+                               : PageEntry{fido::pickName(line), fido::sizeField(line)});
     }
     return entries;
 }
@@ -135,9 +158,9 @@ bool wanted(const Browsing& browsing, SelectionMode mode, const std::string& nam
 
 }  // namespace
 
-void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
-                    int64_t topLine, int pageHeight, const std::string& password) {
-    const std::vector<PageEntry> entries = pageEntries(index, topLine, pageHeight);
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index, int64_t topLine,
+                    int pageHeight, const std::string& password, bool utf8) {
+    const std::vector<PageEntry> entries = pageEntries(index, topLine, pageHeight, utf8);
     drawSelectionKeyBar(mode);
     request::RequestBuffer& buffer = browsing.road.buffer;
     SelectedFiles selected;
@@ -155,6 +178,12 @@ void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& ind
             break;
         }
         const PageEntry& entry = entries[static_cast<std::size_t>(picked.index)];
+        if (!entry.held) {
+            ui::errorBox("This name cannot be requested!",
+                         "The DOS code page lacks one of its characters");
+            nextPick = picked.index;
+            continue;
+        }
         const std::string name = fido::requestableName(entry.name);
         const bool take = wanted(browsing, mode, name);
         request::cheerIfVaro(entry.name);

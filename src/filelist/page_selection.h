@@ -20,7 +20,10 @@ enum class SelectionMode {
 // The page of `pageHeight` lines (at most 20) from `topLine`; returns on
 // Esc, or when the buffer is already full as a name is chosen. Each name
 // taken keeps `password` (empty: none), the one active while it was picked.
-void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index,
-                    int64_t topLine, int pageHeight, const std::string& password);
+// The lines of a `utf8` list are taken in CP437, as the viewer shows them: a
+// name may then start with a letter beyond ASCII, and one with a character
+// CP437 lacks is refused with a box.
+void selectFromPage(Browsing& browsing, SelectionMode mode, const LineIndex& index, int64_t topLine,
+                    int pageHeight, const std::string& password, bool utf8 = false);
 
 }  // namespace filelist

@@ -5,10 +5,12 @@
 #include "filelist/chosen_list.h"
 #include "filelist/line_index.h"
 #include "filelist/page_selection.h"
+#include "platform/charset.h"
 #include "platform/text.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
 #include "ui/boxes.h"
+#include "ui/cp437.h"
 #include "ui/form.h"
 #include "ui/help_line.h"
 #include "ui/keys.h"
@@ -64,7 +66,23 @@ struct Viewer {
     int searchLength = 0;
     bool foundPending = false;  // the next line drawn is the one a search found
     std::string password;  // the one names picked now are requested with
+    bool utf8 = false;     // the list is UTF-8 text: shown and searched as such
 };
+
+// Whether the loaded list is UTF-8 text rather than CP437.
+bool isUtf8List(const LineIndex& index) {
+    int64_t at = 0;
+    return platform::isUtf8Text([&index, &at](char* into, std::size_t room) {
+        const std::size_t got = index.stream.readAt(at, into, room);
+        at += static_cast<int64_t>(got);
+        return got;
+    });
+}
+
+// A line as the screen holds it: a UTF-8 list's characters in CP437.
+std::string screenLine(const Viewer& v, const std::string& line) {
+    return v.utf8 ? platform::toCp437Shown(line).text : line;
+}
 
 // The right border is not the window's inside: the bar lies above it.
 void openScrollBar(Viewer& v) {
@@ -98,7 +116,7 @@ std::string shownText(const std::string& line) {
 }
 
 void drawLine(Viewer& v, int64_t line) {
-    std::string text = shownText(readIndexedLine(v.index, line));
+    std::string text = shownText(screenLine(v, readIndexedLine(v.index, line)));
     const bool found =
         v.foundPending || (v.searchLength > 0 && platform::containsNoCase(text, v.browsing.searchText));
     // A row left from a page drawn before must not show through.
@@ -141,6 +159,43 @@ Handled lineDown(Viewer& v) {
     return Handled::KeepWindow;
 }
 
+// The bytes a UTF-8 list holds of the (CP437) search text that are the same
+// in either case: its longest ASCII run, else the lead byte of its first
+// character, which upper and lower case share in the Latin range.
+std::string utf8Probe(std::string_view searchText) {
+    const std::string utf8 = ui::cp437ToUtf8(searchText);
+    std::string longest;
+    std::string run;
+    for (char c : utf8 + '\x80') {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            run += c;
+            continue;
+        }
+        if (run.size() > longest.size()) longest = run;
+        run.clear();
+    }
+    return longest.empty() ? utf8.substr(0, 1) : longest;
+}
+
+// The first line after the page's top that holds the search text. In a
+// UTF-8 list the fast search finds the lines that may hold it, and each is
+// then matched as the screen shows it.
+int64_t findSearchText(Viewer& v, const std::string& searchText) {
+    const auto reached = [&v](int64_t line) {
+        moveThumb(v, line, ui::kAttrSearchThumb);
+        ui::presentThrottled();
+    };
+    if (!v.utf8) return findLineWith(v.index, v.topLine + 1, searchText, reached);
+    const std::string probe = utf8Probe(searchText);
+    for (int64_t found = findLineWith(v.index, v.topLine + 1, probe, reached); found >= 0;
+         found = findLineWith(v.index, found + 1, probe, reached)) {
+        if (platform::containsNoCase(screenLine(v, readIndexedLine(v.index, found)), searchText)) {
+            return found;
+        }
+    }
+    return -1;
+}
+
 // Edits the kept search text in a window of its own; trimmed afterwards.
 // False after Esc, which leaves the text as it was.
 bool enterSearchText(std::string& searchText) {
@@ -174,11 +229,7 @@ Handled search(Viewer& v) {
         restartPage(v, v.topLine);
         v.foundPending = false;
     } else {
-        const int64_t found =
-            findLineWith(v.index, v.topLine + 1, searchText, [&v](int64_t reached) {
-                moveThumb(v, reached, ui::kAttrSearchThumb);
-                ui::presentThrottled();
-            });
+        const int64_t found = findSearchText(v, searchText);
         if (found >= 0) {
             restartPage(v, found);
             v.foundPending = true;
@@ -227,7 +278,7 @@ Handled enterPassword(Viewer& v) {
 }
 
 Handled select(Viewer& v, SelectionMode mode) {
-    selectFromPage(v.browsing, mode, v.index, v.topLine, v.pageHeight, v.password);
+    selectFromPage(v.browsing, mode, v.index, v.topLine, v.pageHeight, v.password, v.utf8);
     drawViewerKeyBar(static_cast<int>(v.password.size()));
     ui::activateWindow(v.window);
     ui::clearWindow();
@@ -317,7 +368,9 @@ void showPages(Viewer& v) {
 
 void startPages(Viewer& v) {
     request::RequestBuffer& buffer = v.browsing.road.buffer;
-    buffer.listTitle = "[ Filelist: " + v.browsing.chosen.listName + " ]";
+    // The file name as the UTF-8 it is on Linux.
+    buffer.listTitle =
+        "[ Filelist: " + platform::toCp437Shown(v.browsing.chosen.listName).text + " ]";
     ui::setBottomText(buffer.listTitle, 2, ui::kAttrTitle);
     openScrollBar(v);
     drawViewerKeyBar(0);
@@ -340,6 +393,7 @@ void endViewing(Viewer& v, UnpackDirs& unpacked) {
 void viewFilelist(Browsing& browsing, UnpackDirs& unpacked) {
     Viewer v{browsing};
     if (!loadLineIndex(browsing.chosen.listPath, v.index, v.window)) return;
+    v.utf8 = isUtf8List(v.index);
     startPages(v);
     showPages(v);
     endViewing(v, unpacked);

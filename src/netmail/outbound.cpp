@@ -269,6 +269,37 @@ OutboundResult writeOutboundRequest(const OutboundRequest& request,
     return result;
 }
 
+RemovalResult removeWaitingRequest(const WaitingRequest& listed, std::chrono::milliseconds busyWait,
+                                   std::vector<std::string>& removed) {
+    const std::size_t slash = listed.path.rfind('/');
+    const std::string name = listed.path.substr(slash + 1);
+    const OutboundNode node{platform::directoryOf(listed.path), name.substr(0, name.find('.'))};
+    BusyFlag busy(node);
+    switch (busy.acquire(busyWait, {})) {
+        case OutboundResult::Written:
+            break;
+        case OutboundResult::Busy:
+            return RemovalResult::Busy;
+        default:
+            return RemovalResult::Failed;
+    }
+    if (!platform::fileExists(listed.path) || readRequestFile(listed.path) != listed.names) {
+        return RemovalResult::Changed;
+    }
+    if (!platform::removeFile(listed.path)) return RemovalResult::Failed;
+    removed.push_back(listed.path);
+    if (listed.flow.empty()) return RemovalResult::Removed;
+    const std::string spelled =
+        platform::findNameNoCase(node.directory, node.stem + "." + listed.flow);
+    std::vector<uint8_t> flow;
+    const std::string flowPath = platform::joinPath(node.directory, spelled);
+    if (!spelled.empty() && platform::readOwnFile(flowPath, flow) && flow.empty() &&
+        platform::removeFile(flowPath)) {
+        removed.push_back(flowPath);
+    }
+    return RemovalResult::Removed;
+}
+
 WriteResult storeRequestInOutbound(const Sender& from, const fido::FileRequest& request,
                                    std::chrono::milliseconds busyWait,
                                    const std::function<void()>& waiting) {
@@ -283,12 +314,15 @@ WriteResult storeRequestInOutbound(const Sender& from, const fido::FileRequest& 
     written.poll = c.rescanEnabled != 0;
     written.lines = requestLines(request.names);
     written.waiting = waiting;
+    const OutboundNode node = outboundNode(written.outbound, written.target, written.ownZone);
+    // For the log only: another program may append to it at the same moment.
+    const bool waited = platform::fileExists(node.file("req"));
     const OutboundResult result = writeOutboundRequest(written, busyWait);
     if (result != OutboundResult::Written) {
         return failed(result, fido::formatAddress(request.target.address));
     }
-    const OutboundNode node = outboundNode(written.outbound, written.target, written.ownZone);
     WriteResult done{{node.file("req")}, {}, {}, true};
+    if (waited) done.appended.push_back(node.file("req"));
     if (written.poll) done.files.push_back(node.file(flowExtension(written.flags)));
     return done;
 }

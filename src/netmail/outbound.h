@@ -15,6 +15,7 @@
 #include "fido/file_request.h"
 #include "fido/node_address.h"
 #include "fido/stored_message.h"
+#include "netmail/outbound_listing.h"
 #include "netmail/request_writer.h"
 
 namespace netmail {
@@ -73,6 +74,20 @@ enum class OutboundResult {
 // file and a poll not yet kept.
 OutboundResult writeOutboundRequest(const OutboundRequest& request,
                                     std::chrono::milliseconds busyWait);
+
+enum class RemovalResult {
+    Removed,
+    Changed,  // it holds other names than listed, or went: left as it is
+    Busy,     // the node's busy flag stayed for the whole wait
+    Failed,   // could not be removed
+};
+
+// Removes a listed ".req" while holding the node's busy flag, as the writer
+// does, and only while it still holds the names listed. An empty flow file
+// beside it (the poll made for it) goes too; one that lists files to send
+// stays. `removed` gets the paths removed.
+RemovalResult removeWaitingRequest(const WaitingRequest& listed, std::chrono::milliseconds busyWait,
+                                   std::vector<std::string>& removed);
 
 // How long a request waits for a busy node.
 constexpr std::chrono::milliseconds kBusyWait{5000};

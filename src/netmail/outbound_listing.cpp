@@ -46,14 +46,6 @@ std::string maskedLine(std::string_view line) {
     return shown;
 }
 
-std::string readBounded(const std::string& path) {
-    platform::InputFile file;
-    if (!file.open(path)) return {};
-    std::string bytes(kMaxRequestBytes, '\0');
-    bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
 std::string flowBeside(const std::string& directory, const std::string& stem) {
     for (const char* extension : {"clo", "dlo", "flo", "hlo"}) {
         if (!platform::findNameNoCase(directory, stem + "." + extension).empty()) return extension;
@@ -65,7 +57,7 @@ void addRequest(std::vector<WaitingRequest>& found, const std::string& directory
                 const std::string& name, fido::NodeAddress node) {
     const std::string path = platform::joinPath(directory, name);
     found.push_back(WaitingRequest{node, path, flowBeside(directory, name.substr(0, 8)),
-                                   requestFileNames(readBounded(path))});
+                                   readRequestFile(path)});
 }
 
 // The ".req" files of one zone's directory and of its point directories.
@@ -103,6 +95,29 @@ std::vector<WaitingName> requestFileNames(std::string_view bytes) {
         names.push_back(WaitingName{line.substr(0, line.find(' ')), maskedLine(line)});
     }
     return names;
+}
+
+std::vector<WaitingName> readRequestFile(const std::string& path) {
+    platform::InputFile file;
+    if (!file.open(path)) return {};
+    std::string bytes(kMaxRequestBytes, '\0');
+    bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
+    return requestFileNames(bytes);
+}
+
+std::string_view pollMode(std::string_view flow) {
+    if (flow == "clo") return "crash";
+    if (flow == "hlo") return "hold";
+    if (flow == "dlo") return "direct";
+    if (flow == "flo") return "normal";
+    return "no poll";
+}
+
+std::string waitingLine(const WaitingRequest& request) {
+    std::string line =
+        fido::formatAddress(request.node) + " " + std::string(pollMode(request.flow));
+    for (const WaitingName& name : request.names) line += " " + name.shown;
+    return line;
 }
 
 std::vector<WaitingRequest> listWaitingRequests(std::string_view outbound, uint16_t ownZone) {

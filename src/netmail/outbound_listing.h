@@ -17,6 +17,7 @@ namespace netmail {
 struct WaitingName {
     std::string name;   // the first word of the line
     std::string shown;  // the whole line, every "!password" shown as "!***"
+    bool operator==(const WaitingName&) const = default;
 };
 
 struct WaitingRequest {
@@ -29,6 +30,18 @@ struct WaitingRequest {
 // The lines of a ".req" as VARO and other programs write them: CR LF or LF
 // alone, blank lines left out, blanks at either end trimmed.
 std::vector<WaitingName> requestFileNames(std::string_view bytes);
+
+// The names of the ".req" at `path` as they are now (at most
+// kMaxRequestBytes of it); none when it cannot be read.
+std::vector<WaitingName> readRequestFile(const std::string& path);
+
+// How the mailer is to call for it, by the flow file beside it: "crash",
+// "hold", "direct", "normal", or "no poll" without one.
+std::string_view pollMode(std::string_view flow);
+
+// One line for the operator and for scripts: the node, the poll mode and
+// the names ("2:240/1 crash NODELIST NODEDIFF !***").
+std::string waitingLine(const WaitingRequest& request);
 
 // Every waiting request under `outbound` (the own zone's, `ownZone`),
 // sorted by node. A name that binkd would not take as a node's ("*.req"

@@ -54,6 +54,7 @@ struct WriteResult {
     std::string failure;             // empty when written: what went wrong
     std::string remedy;              // what follows or what to do
     bool rescanDue = false;          // the mailer is to be told
+    std::vector<std::string> appended;  // of `files`, those that were there and got lines added
     bool written() const { return failure.empty(); }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "settings/config.h"
+#include "settings/settings_location.h"
 
 namespace netmail {
 
@@ -94,13 +95,7 @@ std::string expandThanksLine(std::string_view line, const ThanksValues& v) {
 }
 
 std::string thanksTemplatePath(std::string_view settingsPath) {
-    std::string path(settingsPath);
-    constexpr std::string_view kSys = ".SYS";
-    if (path.size() >= kSys.size() &&
-        platform::equalsNoCase(std::string_view(path).substr(path.size() - kSys.size()), kSys)) {
-        path.erase(path.size() - kSys.size());
-    }
-    return path + ".MSG";
+    return settings::companionPath(settingsPath, ".MSG");
 }
 
 std::string thanksText(const std::string& templatePath, const ThanksValues& values) {

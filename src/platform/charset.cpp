@@ -97,7 +97,10 @@ bool hasNonAscii(std::string_view bytes) {
 
 void Utf8Check::feed(std::string_view bytes) {
     if (!valid_) return;
-    nonAscii_ = nonAscii_ || hasNonAscii(bytes);
+    const bool ascii = !hasNonAscii(bytes);
+    // Plain ASCII after whole characters needs no decoder: most lists are.
+    if (ascii && pending_.empty()) return;
+    nonAscii_ = nonAscii_ || !ascii;
     std::string text = pending_ + std::string(bytes);
     std::string_view in = text;
     Converter& decoder = toCodePoints();
@@ -120,9 +123,22 @@ void Utf8Check::feed(std::string_view bytes) {
 
 bool Utf8Check::isUtf8Text() const { return valid_ && pending_.empty() && nonAscii_; }
 
+bool Utf8Check::stillValid() const { return valid_; }
+
 bool isUtf8Text(std::string_view bytes) {
     Utf8Check check;
     check.feed(bytes);
+    return check.isUtf8Text();
+}
+
+bool isUtf8Text(const std::function<std::size_t(char* into, std::size_t room)>& read) {
+    constexpr std::size_t kBlockBytes = 256 * 1024;
+    std::string block(kBlockBytes, '\0');
+    Utf8Check check;
+    for (std::size_t got; (got = read(block.data(), block.size())) > 0;) {
+        check.feed(std::string_view(block.data(), got));
+        if (!check.stillValid()) return false;
+    }
     return check.isUtf8Text();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ public:
     // All bytes fed so far are valid UTF-8 (the last character complete)
     // and at least one is not ASCII.
     bool isUtf8Text() const;
+    // No byte fed so far was wrong (the last character may still be cut).
+    bool stillValid() const;
 
 private:
     std::string pending_;  // the start of a character cut at the end of a piece
@@ -30,6 +33,11 @@ private:
 };
 
 bool isUtf8Text(std::string_view bytes);
+
+// The same for a whole file: `read` fills `into` with up to `room` of its
+// next bytes and says how many; 0 at its end. Reading stops at the first
+// byte that is no UTF-8.
+bool isUtf8Text(const std::function<std::size_t(char* into, std::size_t room)>& read);
 
 // The CP437 bytes of a UTF-8 text; nullopt when it is not valid UTF-8 or
 // holds a character that CP437 lacks.

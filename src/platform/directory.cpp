@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 
@@ -198,6 +199,14 @@ std::string findNameNoCase(const std::string& directory, std::string_view name) 
 
 bool makeDirectory(const std::string& path) {
     return faultAllows(FileOp::MakeDirectory) && mkdir(path.c_str(), 0777) == 0;
+}
+
+bool makeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    if (isDirectory(path)) return true;
+    const std::string parent = directoryOf(path);
+    if (!parent.empty() && parent != path && !makeDirectories(parent)) return false;
+    return makeDirectory(path) || isDirectory(path);
 }
 
 bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }

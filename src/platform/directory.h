@@ -46,6 +46,8 @@ std::string_view fileNameOf(std::string_view path);
 std::string findNameNoCase(const std::string& directory, std::string_view name);
 
 bool makeDirectory(const std::string& path);
+// The directory and every missing one above it; true when it is there.
+bool makeDirectories(const std::string& path);
 bool changeDirectory(const std::string& path);
 bool removeDirectory(const std::string& path);
 std::string currentDirectory();

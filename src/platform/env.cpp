@@ -1,5 +1,6 @@
 #include "platform/env.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,15 @@ std::optional<std::string> getEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
+}
+
+std::optional<std::string> homeDirectory() {
+    if (std::optional<std::string> home = getEnv("HOME"); home && !home->empty()) return home;
+    const passwd* entry = getpwuid(getuid());
+    if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(entry->pw_dir);
 }
 
 std::string executablePath() {

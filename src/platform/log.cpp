@@ -64,7 +64,9 @@ LogWrite Log::write(LogMark mark, std::string_view text) {
     lastError_ = errno;
     const bool first = !failedBefore_;
     failedBefore_ = true;
-    return first ? LogWrite::FirstFailure : LogWrite::Failed;
+    if (!first) return LogWrite::Failed;
+    if (notice_) notice_(*this);
+    return LogWrite::FirstFailure;
 }
 
 bool Log::appendLine(const std::string& line) {

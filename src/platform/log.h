@@ -4,6 +4,7 @@
 // cannot be written never stops the work; the caller learns it once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,15 @@ public:
     const std::string& path() const { return path_; }
     // errno of the last failure, for the message that names the path.
     int lastError() const { return lastError_; }
+    // Told at the first line that could not be written, so that the one
+    // who set it says so once (a box on the screens, a line on the command line).
+    void setFailureNotice(std::function<void(const Log&)> notice) { notice_ = std::move(notice); }
 
 private:
     bool appendLine(const std::string& line);
 
     std::string path_;
+    std::function<void(const Log&)> notice_;
     bool failedBefore_ = false;
     int lastError_ = 0;
 };

@@ -15,7 +15,9 @@
 // - platform/speaker: the beep count and the delays switch (tests);
 // - ui/screen, ui/window, ui/keys, ui/menu and ui/terminal: the one terminal
 //   and the kit's windows, keys and menu registry (the exit path restores the
-//   terminal; ui::resetKit gives tests a fresh one).
+//   terminal; ui::resetKit gives tests a fresh one);
+// - ui/boxes: the error-box observer, which the screens' run sets so that
+//   every error box shown, whoever opens it, reaches the run's log.
 // Everything a feature keeps for the run belongs to app::Run.
 #pragma once
 

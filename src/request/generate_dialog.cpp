@@ -6,6 +6,7 @@
 
 #include "fido/subjects.h"
 #include "netmail/outbound.h"
+#include "netmail/request_log.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
 #include "nodelist/request_flags.h"
@@ -122,11 +123,13 @@ void reviewNames(RequestBuffer& b) {
 
 // The interpreter runs the rescan command on the plain terminal; a command
 // that says it failed is told.
-void rescan(const settings::Config& config) {
+void rescan(RequestRoad& road) {
+    const settings::Config& config = road.settings.config;
     const netmail::RescanResult result =
         netmail::runRescanCommand(config, [](const std::string& command) {
             return ui::runChild({.start = [&command] { return platform::runCommand(command); }});
         });
+    netmail::logRescan(road.log, config, result);
     if (result.failed()) {
         ui::errorBox(netmail::rescanFailure(result), netmail::rescanRemedy(config));
     }
@@ -148,6 +151,7 @@ bool writeSubjects(RequestRoad& road, const netmail::Sender& from,
             showError(result);
             break;
         }
+        netmail::logWritten(road.log, result);
         namesWritten += subjects[written].nameCount;
     }
     b.dropSent(namesWritten);
@@ -156,7 +160,7 @@ bool writeSubjects(RequestRoad& road, const netmail::Sender& from,
         ui::messageBox(std::to_string(written) + " of " + std::to_string(subjects.size()) +
                            " request messages were written.",
                        "The other files stay in the buffer.");
-        rescan(road.settings.config);
+        rescan(road);
     }
     return false;
 }
@@ -172,11 +176,11 @@ bool putIntoOutbound(RequestRoad& road, const netmail::Sender& from,
         showError(result);
         return false;
     }
+    netmail::logWritten(road.log, result);
     // The request stands even when its thanks could not be written.
-    if (const netmail::WriteResult thanks = netmail::storeThanksMessage(from, target);
-        !thanks.written()) {
-        showError(thanks);
-    }
+    const netmail::WriteResult thanks = netmail::storeThanksMessage(from, target);
+    netmail::logWritten(road.log, thanks);
+    if (!thanks.written()) showError(thanks);
     return true;
 }
 
@@ -241,6 +245,7 @@ DialogOutcome confirmAndSend(RequestRoad& road) {
         showError(netmail::badRequestParameters());
         return DialogOutcome::Neither;
     }
+    netmail::logRequest(road.log, {*target, b.names()});
     if (!(outbound ? putIntoOutbound(road, *from, *target) : writeSubjects(road, *from, *target))) {
         return DialogOutcome::Neither;
     }
@@ -249,7 +254,7 @@ DialogOutcome confirmAndSend(RequestRoad& road) {
     const std::string report =
         " Request for " + fido::formatAddress(target->address) + " put into the outbound";
     ui::print(outbound ? report : " Request(s) succesfully generated!");
-    rescan(config);
+    rescan(road);
     clearRequestBuffer(b);
     return DialogOutcome::Generated;
 }

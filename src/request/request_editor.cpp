@@ -8,12 +8,15 @@
 
 #include "fido/node_address.h"
 #include "fido/stored_message.h"
+#include "netmail/outbound.h"
+#include "netmail/outbound_listing.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
 #include "platform/text.h"
 #include "request/generate_dialog.h"
 #include "request/request_buffer.h"
+#include "settings/config.h"
 #include "ui/boxes.h"
 #include "ui/picklist.h"
 
@@ -26,6 +29,7 @@ constexpr int kListLeft = 10;
 constexpr int kListBottom = 22;  // above the key help on rows 23 and 24; more scroll
 constexpr std::size_t kNameColumns = 7;
 constexpr std::size_t kSubjectShown = 20;
+constexpr std::size_t kRequestLineShown = 60;
 // A request message is a few hundred bytes; its kludges stand at the start.
 constexpr std::size_t kReadLimit = 64 * 1024;
 
@@ -141,23 +145,71 @@ void resendMessage(RequestRoad& road, const WaitingMessage& w) {
     }
 }
 
+// With binkd the requests wait in its outbound as ".req" files.
+std::vector<netmail::WaitingRequest> scanOutbound(const RequestRoad& road) {
+    const settings::Config& config = road.settings.config;
+    const std::string outbound = platform::trimmed(config.outboundPath);
+    if (!settings::usesOutbound(config) || outbound.empty()) return {};
+    return netmail::listWaitingRequests(outbound, fido::parseNodeAddress(config.ownAddress).zone);
+}
+
+std::string requestFileLine(const netmail::WaitingRequest& request) {
+    return " " + netmail::waitingLine(request).substr(0, kRequestLineShown) + " ";
+}
+
+// Removes the listed ".req" (and the poll made for it) under the node's busy
+// flag. True when it went.
+bool deleteRequestFile(RequestRoad& road, const netmail::WaitingRequest& listed) {
+    const std::string address = fido::formatAddress(listed.node);
+    std::vector<std::string> removed;
+    switch (netmail::removeWaitingRequest(listed, road.busyWait, removed)) {
+        case netmail::RemovalResult::Removed:
+            for (const std::string& path : removed) {
+                road.log.write(platform::LogMark::Event, "removed " + path);
+            }
+            return true;
+        case netmail::RemovalResult::Changed:
+            ui::errorBox("The request for " + address + " was not deleted!",
+                         "It changed or went since it was listed");
+            return false;
+        case netmail::RemovalResult::Busy:
+            ui::errorBox("The outbound of " + address + " is in use!",
+                         "Nothing deleted - try again later.");
+            return false;
+        case netmail::RemovalResult::Failed:
+            break;
+    }
+    ui::errorBox("Could not delete the request for " + address + "!", "Please delete it by hand");
+    return false;
+}
+
+// Deletes the entry under the bar: a message, or a ".req" after them.
+bool deleteEntry(RequestRoad& road, const std::vector<WaitingMessage>& messages,
+                 const std::vector<netmail::WaitingRequest>& files, std::size_t index) {
+    if (index < messages.size()) return deleteListedMessage(road, messages[index]);
+    return deleteRequestFile(road, files[index - messages.size()]);
+}
+
 }  // namespace
 
 void editWaitingRequests(RequestRoad& road) {
     std::vector<WaitingMessage> waiting;
+    std::vector<netmail::WaitingRequest> files;
     try {
         waiting = scanWaitingMessages(road);
+        files = scanOutbound(road);
     } catch (const std::bad_alloc&) {
         ui::errorBox("Not enough memory to edit filerequests", "Delete or send some");
         return;
     }
-    if (waiting.empty()) {
+    if (waiting.empty() && files.empty()) {
         ui::errorBox("No filerequest messages found", "");
         clearRequestBuffer(road.buffer);
         return;
     }
     ui::PickList list;
     for (const WaitingMessage& w : waiting) list.entries.push_back(w.line);
+    for (const netmail::WaitingRequest& file : files) list.entries.push_back(requestFileLine(file));
     list.top = kListTop;
     list.left = kListLeft;
     list.maxBottom = kListBottom;
@@ -169,15 +221,18 @@ void editWaitingRequests(RequestRoad& road) {
             clearRequestBuffer(road.buffer);
             break;
         case ui::PickEnd::Deleted:
-            // Only a message that went is followed by the cleared buffer's notice.
-            if (deleteListedMessage(road, waiting[picked.index])) {
+            // Only a request that went is followed by the cleared buffer's notice.
+            if (deleteEntry(road, waiting, files, static_cast<std::size_t>(picked.index))) {
                 clearRequestBuffer(road.buffer);
             } else {
                 emptyRequestBuffer(road.buffer);
             }
             break;
         case ui::PickEnd::Chosen:
-            resendMessage(road, waiting[picked.index]);
+            // A ".req" is in the outbound already: there is nothing to send again.
+            if (static_cast<std::size_t>(picked.index) < waiting.size()) {
+                resendMessage(road, waiting[picked.index]);
+            }
             break;
     }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/words.h"
 
@@ -204,6 +206,16 @@ void decodeSettings(const std::vector<uint8_t>& bytes, Config& config) {
 
 namespace {
 
+// Replaces the file a save goes to, its directory made first for the user's
+// own file; from then on that file is the one read.
+bool replaceSaved(Settings& settings, const std::vector<uint8_t>& bytes) {
+    const std::string directory = platform::directoryOf(settings.userPath);
+    if (!directory.empty() && !platform::makeDirectories(directory)) return false;
+    if (!platform::replaceFile(savePath(settings), bytes)) return false;
+    if (!settings.userPath.empty()) settings.path = std::exchange(settings.userPath, {});
+    return true;
+}
+
 // The bytes of the file from offset 1500 on; empty when there are none.
 std::vector<uint8_t> indexRegionOf(const std::string& path) {
     platform::BinaryFile file;
@@ -227,14 +239,26 @@ SettingsRead readSettings(Settings& settings) {
                                 bytes.end());
     bytes.resize(settingsBytes);
     decodeSettings(bytes, settings.config);
-    return platform::mayReplaceFile(settings.path) ? SettingsRead::Read : SettingsRead::ReadOnly;
+    // A save that goes to the user's own file does not care whether this one may be written.
+    const bool saved = !settings.userPath.empty() || platform::mayReplaceFile(settings.path);
+    return saved ? SettingsRead::Read : SettingsRead::ReadOnly;
+}
+
+std::string unreadableReason(const std::string& path) {
+    platform::BinaryFile file;
+    if (file.open(path, platform::OpenMode::Read)) return "not a settings file";
+    return platform::lastErrorText();
+}
+
+const std::string& savePath(const Settings& settings) {
+    return settings.userPath.empty() ? settings.path : settings.userPath;
 }
 
 bool writeSettingsWith(Settings& settings, std::vector<uint8_t> indexRegion) {
     for (FilelistSlot& slot : settings.config.filelists) platform::trim(slot.path);
     std::vector<uint8_t> bytes = encodeSettings(settings.config);
     bytes.insert(bytes.end(), indexRegion.begin(), indexRegion.end());
-    if (!platform::replaceFile(settings.path, bytes)) return false;
+    if (!replaceSaved(settings, bytes)) return false;
     settings.indexRegion = std::move(indexRegion);
     return true;
 }
@@ -243,7 +267,7 @@ bool writeSettings(Settings& settings) {
     return writeSettingsWith(settings, indexRegionOf(settings.path));
 }
 
-bool saveStatusFlags(const Settings& settings) {
+bool saveStatusFlags(Settings& settings) {
     const Config& config = settings.config;
     std::vector<uint8_t> bytes;
     // A file that lost its settings part is not patched into a new one.
@@ -261,7 +285,7 @@ bool saveStatusFlags(const Settings& settings) {
             std::find(image.begin() + kRescanCommandOffset, image.end(), kLineFeed);
         patch(kRescanCommandOffset, static_cast<std::size_t>(lineEnd - image.begin()) + 1);
     }
-    return platform::replaceFile(settings.path, bytes);
+    return replaceSaved(settings, bytes);
 }
 
 }  // namespace settings

@@ -30,6 +30,7 @@ enum class SettingsRead {
     Missing,   // missing, a directory, or not a file we may read
     Read,      // read, and a save can replace it
     ReadOnly,  // read, but a save could not replace it (file or directory read-only)
+               // and goes nowhere else
     TooShort,  // fewer than kMinSettingsSize bytes
 };
 
@@ -37,11 +38,20 @@ enum class SettingsRead {
 // what the file held after its 1500 bytes of settings when it was read: the
 // user-list index, which the user list takes from here instead of opening the
 // file again.
+//
+// A save goes to `path`, or to `userPath` when that is set: the user's own
+// file, made with its directory on the first save, when the settings came
+// from the system's file (never written) or from no file at all. Once saved
+// there, it is the file read.
 struct Settings {
     Config config = defaultConfig();
     std::string path;
     std::vector<uint8_t> indexRegion;
+    std::string userPath;
 };
+
+// Where the next save of `settings` goes.
+const std::string& savePath(const Settings& settings);
 
 // VARO_SYS when set and not empty; otherwise the program's path with a
 // trailing ".exe" (any case) replaced by ".SYS", or ".SYS" appended.
@@ -64,6 +74,9 @@ std::size_t swapPathRoom(std::string_view mailerType);
 // Missing and TooShort leave both as they were. The status texts and boxes
 // are the callers' business.
 SettingsRead readSettings(Settings& settings);
+// Why the settings file at `path` could not be read, in the system's words
+// ("not a settings file" for one that opens).
+std::string unreadableReason(const std::string& path);
 // Rewrites the file from settings.config (beside it, then renamed over it),
 // keeping the user-list index that follows the settings in the file. False
 // when it could not be written; the old file then stays as it was.
@@ -72,7 +85,8 @@ bool writeSettings(Settings& settings);
 // region is kept in settings.indexRegion once written.
 bool writeSettingsWith(Settings& settings, std::vector<uint8_t> indexRegion);
 // Writes the message flags, the rescan and thanks switches and, when due,
-// the rescan command into the existing file, changing no other byte.
-bool saveStatusFlags(const Settings& settings);
+// the rescan command into the existing file, changing no other byte (into
+// a copy of it at userPath, when set).
+bool saveStatusFlags(Settings& settings);
 
 }  // namespace settings

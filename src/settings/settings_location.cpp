@@ -2,7 +2,6 @@
 
 #include "platform/directory.h"
 #include "platform/text.h"
-#include "settings/settings_file.h"
 
 namespace settings {
 namespace {
@@ -41,12 +40,19 @@ SettingsLocation locateSettings(const SettingsFacts& facts) {
     const std::string user = userSettingsPath(facts);
     const std::string program = programSettingsPath(facts);
     if (isThere(facts, user)) return at(user, SettingsSource::User);
-    const std::string system(kSystemSettingsPath);
+    const std::string& system = facts.systemPath;
     if (isThere(facts, system)) {
         return SettingsLocation{system, user.empty() ? program : user, SettingsSource::System};
     }
     if (isThere(facts, program)) return at(program, SettingsSource::Program);
     return at(user.empty() ? program : user, SettingsSource::FirstRun);
+}
+
+void placeSettings(Settings& settings, const SettingsLocation& location) {
+    settings.path = location.readPath;
+    const bool toUser =
+        location.source == SettingsSource::System || location.source == SettingsSource::FirstRun;
+    settings.userPath = toUser ? location.writePath : std::string();
 }
 
 std::string companionPath(std::string_view settingsPath, std::string_view extension) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_file.h"
+
 namespace settings {
 
 // Read when no file of the user's is there; never written.
@@ -29,6 +31,7 @@ struct SettingsFacts {
     std::optional<std::string> xdgConfigHome;  // XDG_CONFIG_HOME
     std::optional<std::string> home;           // HOME (or the password entry's directory)
     std::string programPath;                   // as /proc/self/exe gives it; may be empty
+    std::string systemPath{kSystemSettingsPath};  // another place only in tests
     // Whether something lies at a candidate path. A file that is there but
     // cannot be read still ends the search, so that its message names it
     // instead of another file being used behind the operator's back.
@@ -51,6 +54,11 @@ SettingsLocation locateSettings(const SettingsFacts& facts);
 // The user's XDG settings file; empty when neither XDG_CONFIG_HOME nor a
 // home directory is known.
 std::string userSettingsPath(const SettingsFacts& facts);
+
+// The settings of a run placed where `location` says: read from its
+// readPath; saved there too, or to the user's own file (made with its
+// directory on the first save) for the system's file and for a first run.
+void placeSettings(Settings& settings, const SettingsLocation& location);
 
 // A file that lives beside the settings file: its path with a trailing
 // ".SYS" (any case) replaced by `extension` (".MSG", ".LOG"), or with

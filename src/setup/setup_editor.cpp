@@ -14,6 +14,7 @@
 #include "setup/setup_forms.h"
 #include "ui/boxes.h"
 #include "ui/form.h"
+#include "ui/help_line.h"
 #include "ui/menu.h"
 #include "ui/picklist.h"
 #include "ui/screen.h"
@@ -42,6 +43,11 @@ enum class MenuTag : int {
     UseEms = 121,
     SwapPath = 122,
 };
+
+// The help line while the mailer item is the current one: what each type
+// does with a request.
+constexpr std::string_view kMailerHelp =
+    "binkd: binkd/ifcico outbound (.req); Frontdoor, Binkley: FileRequest netmail";
 
 constexpr int kValueCol = 15;
 constexpr int kLabelBarWidth = 14;
@@ -82,6 +88,8 @@ constexpr ItemSpec kSwapItems[] = {
 struct Editor {
     Settings& settings;
     userlist::UserList& users;
+    platform::Log& log;
+    std::string helpLine;  // what the help line said when the editor started
     bool settingsChanged = false;
     std::string baudText;
 
@@ -120,6 +128,10 @@ ui::Menu buildMenu(Editor& editor, const ItemSpec (&specs)[N], const ui::WindowR
         item.tag = static_cast<int>(specs[i].tag);
         item.action = [&editor, tag = specs[i].tag] { setupItem(editor, tag); };
         item.barWidth = kLabelBarWidth;
+        if (specs[i].tag == MenuTag::SetupMailer) {
+            item.before = [] { ui::showHelpText(kMailerHelp); };
+            item.after = [&editor] { ui::showHelpText(editor.helpLine); };
+        }
         menu.items.push_back(item);
     }
     return menu;
@@ -340,15 +352,15 @@ void saveSettings(Editor& editor) {
     // The list or its directory may have changed: always indexed afresh.
     if (!editor.config().userlistPath.empty()) {
         editor.config().userlistStamp = 0;
-        userlist::buildUserlistIndexOnScreen(editor.settings, editor.users);
+        userlist::buildUserlistIndexOnScreen(editor.settings, editor.users, editor.log);
     }
 }
 
 }  // namespace
 
-void runSetupEditor(settings::Settings& settings, userlist::UserList& users) {
+void runSetupEditor(settings::Settings& settings, userlist::UserList& users, platform::Log& log) {
     const ui::WindowId previous = ui::activeWindow();
-    Editor editor{settings, users};
+    Editor editor{settings, users, log, ui::rowText(ui::kHelpRow)};
     rebuildBaudText(editor);
 
     ui::Menu menu = buildMenu(editor, kSetupItems, {4, 5, 17, 73});

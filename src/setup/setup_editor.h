@@ -3,6 +3,7 @@
 // leaving after any item was chosen it asks whether to save.
 #pragma once
 
+#include "platform/log.h"
 #include "settings/settings_file.h"
 #include "userlist/userlist_index.h"
 
@@ -10,7 +11,7 @@ namespace setup {
 
 // The item function of "Setup" and of a first start without settings. The
 // window active when it starts is active again when it returns. A save
-// indexes the user list afresh.
-void runSetupEditor(settings::Settings& settings, userlist::UserList& users);
+// indexes the user list afresh (a line in `log`).
+void runSetupEditor(settings::Settings& settings, userlist::UserList& users, platform::Log& log);
 
 }  // namespace setup

@@ -14,6 +14,11 @@ namespace {
 
 constexpr const char* kErrorTitle = "[ ERROR ]";
 
+ErrorBoxObserver& errorBoxObserver() {
+    static ErrorBoxObserver observer;
+    return observer;
+}
+
 void showBox(std::string_view line1, std::string_view line2, bool error) {
     int width = static_cast<int>(std::max(line1.size(), line2.size()));
     if (error) width = std::max(width, static_cast<int>(std::string_view(kErrorTitle).size()) + 2);
@@ -32,7 +37,20 @@ void showBox(std::string_view line1, std::string_view line2, bool error) {
 
 }  // namespace
 
-void errorBox(std::string_view line1, std::string_view line2) { showBox(line1, line2, true); }
+std::string tailFitted(std::string_view text, std::size_t width) {
+    constexpr std::string_view kCut = "...";
+    if (text.size() <= width) return std::string(text);
+    if (width <= kCut.size()) return std::string(text.substr(text.size() - width));
+    return std::string(kCut) + std::string(text.substr(text.size() - (width - kCut.size())));
+}
+
+void setErrorBoxObserver(ErrorBoxObserver observer) { errorBoxObserver() = std::move(observer); }
+
+void errorBox(std::string_view line1, std::string_view line2) {
+    // A copy: the observer may be replaced while it runs.
+    if (const ErrorBoxObserver observer = errorBoxObserver()) observer(line1, line2);
+    showBox(line1, line2, true);
+}
 
 void messageBox(std::string_view line1, std::string_view line2) { showBox(line1, line2, false); }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "ui/palette.h"
@@ -10,10 +12,22 @@ namespace ui {
 
 constexpr int kBoxRow = 8;
 constexpr int kBoxCol = 15;
+// The longest line a box at kBoxCol shows whole.
+constexpr std::size_t kBoxTextWidth = 61;
+
+// `text` in at most `width` characters: its end kept, its start cut to
+// "..." (the end of a path says most).
+std::string tailFitted(std::string_view text, std::size_t width = kBoxTextWidth);
 
 // Two lines in a double-top box at row 8, column 15, kAttrErrorBox, titled
 // "[ ERROR ]"; beeps, waits for any key, closes.
 void errorBox(std::string_view line1, std::string_view line2);
+// Told the two lines of every error box as it opens: the run's log keeps
+// them. None until one is set; an empty function sets none. Kit state
+// (see platform/rundir.h), forgotten by resetKit.
+using ErrorBoxObserver = std::function<void(std::string_view line1, std::string_view line2)>;
+void setErrorBoxObserver(ErrorBoxObserver observer);
+
 // The same without title and beep; its second row is blank when line2 is empty.
 void messageBox(std::string_view line1, std::string_view line2);
 

@@ -1,5 +1,6 @@
 #include "ui/kit_state.h"
 
+#include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -9,6 +10,7 @@ namespace ui {
 
 void resetKit(Backend& backend) {
     resetMenus();
+    setErrorBoxObserver({});
     resetWindows();
     resetKeys();
     resetScreen();

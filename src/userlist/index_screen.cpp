@@ -42,21 +42,26 @@ private:
 std::string_view nameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 void buildOnScreen(settings::Settings& settings, UserList& users,
-                   const nodelist::ListSource& source) {
+                   const nodelist::ListSource& source, platform::Log& log) {
     RebuildNotice notice;
     const IndexBuild build = buildListIndex(
         settings, users, source,
         [&notice](bool started, nodelist::SourceKind kind) { notice(started, kind); });
+    if (build.rebuilt) {
+        const bool nodelist = source.kind == nodelist::SourceKind::Nodelist;
+        log.write(platform::LogMark::Event, std::string(nodelist ? "nodelist" : "user-list") +
+                                                " index rebuilt: " + source.found.path);
+    }
     for (const auto& [line1, line2] : build.failures) ui::errorBox(line1, line2);
 }
 
 }  // namespace
 
-void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users) {
-    buildOnScreen(settings, users, nodelist::resolveListSource(settings.config.userlistPath));
+void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users, platform::Log& log) {
+    buildOnScreen(settings, users, nodelist::resolveListSource(settings.config.userlistPath), log);
 }
 
-void startUserlistOnScreen(settings::Settings& settings, UserList& users) {
+void startUserlistOnScreen(settings::Settings& settings, UserList& users, platform::Log& log) {
     const ListUpdate update = updateNodelist(settings.config.userlistPath);
     for (const DiffStep& step : update.steps) {
         if (!step.outcome.ok()) {
@@ -66,7 +71,7 @@ void startUserlistOnScreen(settings::Settings& settings, UserList& users) {
         ui::messageBox("Nodelist updated: " + std::string(nameOf(step.outcome.path)),
                        "made from " + std::string(nameOf(step.diff)));
     }
-    buildOnScreen(settings, users, update.source);
+    buildOnScreen(settings, users, update.source, log);
 }
 
 }  // namespace userlist

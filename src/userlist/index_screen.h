@@ -1,17 +1,19 @@
 // The user-list index built on the screens: a notice while the list is read,
-// and an error box for each failure. At start-up a nodelist is first brought
-// up to date with the nodediffs beside it, each told in a box.
+// and an error box for each failure, and a line in the run's log for a
+// rebuild. At start-up a nodelist is first brought up to date with the
+// nodediffs beside it, each told in a box.
 #pragma once
 
+#include "platform/log.h"
 #include "userlist/userlist_index.h"
 
 namespace userlist {
 
-void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users);
+void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users, platform::Log& log);
 
 // The start-up's build: the nodediffs applied first (a message box names
 // each new list; a refused diff shows its error box and changes nothing),
 // then the index of the newest list.
-void startUserlistOnScreen(settings::Settings& settings, UserList& users);
+void startUserlistOnScreen(settings::Settings& settings, UserList& users, platform::Log& log);
 
 }  // namespace userlist

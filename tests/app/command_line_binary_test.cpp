@@ -163,7 +163,10 @@ TEST_F(RealBinaryTest, FailuresGiveTheirExitCodesAndLeaveNoFile) {
     if (geteuid() != 0) fs::permissions(netmail, fs::perms(0555));
     const VaroRun unwritable = runVaro(dir, {"request", "17", "FILES"}, true);
     EXPECT_EQ(unwritable.code, 1);
-    EXPECT_EQ(unwritable.err, "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
+    // The log beside the settings cannot be written either: said once.
+    EXPECT_EQ(unwritable.err, "varo: cannot write the log " + dir.file("VARO.LOG") +
+                                  ": Permission denied\nvaro: Could not open msg!\n"
+                                  "varo: Fatal error - ABORTING!\n");
     fs::permissions(netmail, fs::perms(0755));
     EXPECT_TRUE(fs::is_empty(netmail));
 

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -75,6 +76,23 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
         {{"compare", "new.lst"}, "", {}, {}, "too few operands"},
         {{"lookup", "a", "b"}, "", {}, {}, "too many operands"},
         {{"--version", "x"}, "", {}, {}, "--version"},
+        // The run's options before the command; alone they are the screens.
+        {{"--settings", "/s/VARO.SYS", "--log=-", "request", "17", "A"},
+         "request",
+         {
+             {"settings", "/s/VARO.SYS"},
+             {"log", "-"},
+         },
+         {"17", "A"},
+         ""},
+        {{"--settings=/s/VARO.SYS"}, "screens", {{"settings", "/s/VARO.SYS"}}, {}, ""},
+        {{"--log", "x.log", "view", "L.ZIP"}, "view", {{"log", "x.log"}}, {"L.ZIP"}, ""},
+        {{"pending"}, "pending", {}, {}, ""},
+        {{"--settings"}, "", {}, {}, "--settings needs a value"},
+        {{"--output", "x", "compare", "a", "b"}, "", {}, {}, "unknown option: --output"},
+        {{"request", "17", "--settings", "F", "A"}, "", {}, {}, "unknown option: --settings"},
+        {{"view"}, "", {}, {}, "view: too few operands"},
+        {{"pending", "x"}, "", {}, {}, "pending: too many operands"},
     };
     for (const ParseCase& c : cases) {
         const app::ParsedCommand parsed = app::parseCommandLine(c.words);
@@ -89,6 +107,24 @@ TEST(CommandLineParser, SplitsWordsByTheTable) {
         EXPECT_EQ(parsed.options, c.options) << shown;
         EXPECT_EQ(parsed.operands, c.operands) << shown;
     }
+}
+
+TEST(CommandLineParser, TheScreensStartWithoutACommandOrWithView) {
+    EXPECT_TRUE(app::screenStartOf({}).has_value());
+    const std::optional<app::ScreenStart> options =
+        app::screenStartOf({"--settings", "/s/VARO.SYS", "--log", "-"});
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->options.settings, "/s/VARO.SYS");
+    EXPECT_EQ(options->options.log, "-");
+    EXPECT_EQ(options->viewList, "");
+    const std::optional<app::ScreenStart> view = app::screenStartOf({"view", "/l/A.ZIP"});
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->viewList, "/l/A.ZIP");
+    EXPECT_FALSE(view->options.settings.has_value());
+    // Commands, and words not understood, are the command line's to tell.
+    EXPECT_FALSE(app::screenStartOf({"pending"}).has_value());
+    EXPECT_FALSE(app::screenStartOf({"view"}).has_value());
+    EXPECT_FALSE(app::screenStartOf({"--bogus"}).has_value());
 }
 
 TEST(CommandLineParser, ARequestTakesAtMostFortyNames) {
@@ -266,7 +302,10 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
     save();
     platform::planFault({.op = platform::FileOp::Create, .nth = 1, .error = EACCES, .times = 10});
     EXPECT_EQ(execute({"request", "17", "FILES"}), app::kExitFailed);
-    EXPECT_EQ(err.str(), "varo: Could not open msg!\nvaro: Fatal error - ABORTING!\n");
+    // Every file made fails, the log's too: said once, before the request's failure.
+    EXPECT_EQ(err.str(), "varo: cannot write the log " + dir.file("VARO.LOG") +
+                             ": Permission denied\nvaro: Could not open msg!\n"
+                             "varo: Fatal error - ABORTING!\n");
     platform::resetFaults();
     EXPECT_TRUE(netmailNames().empty());
 
@@ -487,10 +526,104 @@ TEST_F(CompareCommandTest, AListThatCannotBeReadFailsWithTheScreensText) {
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(saveAndExecute({"--help"}), app::kExitOk);
-    EXPECT_EQ(out.str().rfind("Usage: varo", 0), 0u);
+    EXPECT_EQ(out.str().rfind("Usage: varo [--settings FILE] [--log FILE]", 0), 0u);
+    for (const char* named : {"--settings FILE", "--log FILE", "view LIST", "pending"}) {
+        EXPECT_NE(out.str().find(named), std::string::npos) << named;
+    }
     EXPECT_NE(out.str().find("Exit codes"), std::string::npos);
     EXPECT_EQ(saveAndExecute({"--version"}), app::kExitOk);
     EXPECT_EQ(out.str().rfind("VARO 1.40\nbuild: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The log ------------------------------------------------------------
+
+class CommandLineLogTest : public CommandLineTest {
+protected:
+    // The log beside the settings file, one line per entry, the head of
+    // each ("+ 05 Mar 09:05:07 [pid] ") checked and cut off.
+    std::vector<std::string> logLines() {
+        const std::string head = " 05 Mar 09:05:07 [" + std::to_string(getpid()) + "] ";
+        std::vector<std::string> lines;
+        std::istringstream log(dir.read("VARO.LOG"));
+        for (std::string line; std::getline(log, line);) {
+            EXPECT_EQ(line.substr(1, head.size()), head) << line;
+            lines.push_back(line.substr(0, 1) + " " + line.substr(1 + head.size()));
+        }
+        fs::remove(dir.file("VARO.LOG"));
+        return lines;
+    }
+};
+
+TEST_F(CommandLineLogTest, ARequestIsLoggedInEachMailerModeWithoutItsPassword) {
+    const std::vector<std::string> words{"request", "17",       "--password",
+                                         "SECRET",  "NODELIST", "FILES"};
+    const std::string names = "request 2:240/17 Sysop: NODELIST !*** FILES !***";
+
+    config().mailerType = "Frontdoor";
+    config().rescanEnabled = 1;
+    config().systemPath = dir.file("fd");
+    fs::create_directory(config().systemPath);
+    ASSERT_EQ(saveAndExecute(words), app::kExitOk) << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ " + names, "+ wrote " + netmail + "/2.msg",
+                                                    "+ wrote " + dir.file("fd/fdrescan.now")}));
+
+    config().mailerType = "Binkley";
+    config().rescanCommand = "exit 3";
+    ASSERT_EQ(saveAndExecute(words), app::kExitFailed) << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ " + names, "+ wrote " + netmail + "/3.msg",
+                                                    "! rescan \"exit 3\": exit status 3"}));
+
+    config().mailerType = "binkd";
+    config().outboundPath = dir.file("outb");
+    config().rescanCommand = "true";
+    fs::create_directory(config().outboundPath);
+    ASSERT_EQ(saveAndExecute(words), app::kExitOk) << err.str();
+    ASSERT_EQ(execute({"request", "17", "MORE"}), app::kExitOk) << err.str();
+    const std::string node = dir.file("outb/00f00011");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "+ " + names, "+ wrote " + node + ".req", "+ poll " + node + ".clo",
+                              "+ rescan \"true\": exit status 0", "+ request 2:240/17 Sysop: MORE",
+                              "+ appended to " + node + ".req", "+ poll " + node + ".clo",
+                              "+ rescan \"true\": exit status 0"}));
+
+    // A failure is logged as the error it is; the log never holds the password.
+    fs::remove_all(config().outboundPath);
+    EXPECT_EQ(execute(words), app::kExitFailed);
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{
+                  "+ " + names, "! Outbound not found! / Check the Outbound in the setup!"}));
+}
+
+TEST_F(CommandLineLogTest, TheLogOptionAndALogThatCannotBeWritten) {
+    save();
+    ASSERT_EQ(execute({"--log", dir.file("other.log"), "request", "17", "FILES"}), app::kExitOk);
+    EXPECT_FALSE(fs::exists(dir.file("VARO.LOG")));
+    EXPECT_NE(dir.read("other.log").find("] request 2:240/17 Sysop: FILES\n"), std::string::npos);
+
+    // Said once, the request written all the same.
+    fs::create_directory(dir.file("VARO.LOG"));
+    fs::remove_all(netmail);
+    fs::create_directory(netmail);
+    ASSERT_EQ(execute({"request", "17", "FILES"}), app::kExitOk);
+    EXPECT_EQ(out.str(), netmail + "/2.msg\n");
+    EXPECT_EQ(err.str(),
+              "varo: cannot write the log " + dir.file("VARO.LOG") + ": Is a directory\n");
+}
+
+TEST_F(CommandLineLogTest, AComparisonIsLogged) {
+    dir.write("NEW.LST", "NEW.ZIP  10  a new file\r\nOLD.ZIP  20  an old one\r\n");
+    dir.write("OLD.LST", "OLD.ZIP  20  an old one\r\n");
+    ASSERT_EQ(saveAndExecute({"compare", dir.file("NEW.LST"), dir.file("OLD.LST"), "--output",
+                              dir.file("new.txt")}),
+              app::kExitOk)
+        << err.str();
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"+ compare " + dir.file("NEW.LST") + " " +
+                                                    dir.file("OLD.LST") + ": 1 new file, " +
+                                                    dir.file("new.txt")}));
 }
 
 }  // namespace

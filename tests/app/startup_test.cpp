@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/main_menu.h"
 #include "app/quit.h"
 #include "as_nobody.h"
 #include "core_fixture.h"
 #include "message_bytes.h"
+#include "platform/clock.h"
+#include "platform/log.h"
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "ui/help_line.h"
@@ -93,13 +97,15 @@ TEST_F(StartupTest, AReadOnlySettingsFileIsReadAndSaidToBeSo) {
     dir.write("VARO.SYS", varo_test::asText(settings::encodeSettings(stored)));
     chmod(dir.path().c_str(), 0755);
     chmod(dir.file("VARO.SYS").c_str(), 0444);
-    // As an ordinary user, since root may write anything: splash, the box,
-    // then the setup editor's save, which cannot write, and its box.
-    keys.pushKeys(
-        {' ', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x', ui::key::kEsc});
+    // As an ordinary user, since root may write anything: splash, the
+    // notice that the log beside it cannot be written, the box, then the
+    // setup editor's save, which cannot write, and its box.
+    keys.pushKeys({' ', 'x', 'x', 's', 'Y', ui::key::kEnter, ui::key::kEsc, ui::key::kEnter, 'x',
+                   ui::key::kEsc});
     const std::string old = dir.read("VARO.SYS");
     varo_test::runWherePermissionsBind({}, [this] {
         EXPECT_THROW(app::startVaro(run), QuitCalled);
+        EXPECT_TRUE(keys.sawText("The log cannot be written: Permission denied"));
         EXPECT_TRUE(keys.sawText("VARO.SYS is read-only!"));
         EXPECT_TRUE(keys.sawText("Changes to the setup cannot be saved."));
         EXPECT_TRUE(keys.sawText("Could not save VARO.SYS!"));
@@ -129,6 +135,25 @@ TEST_F(StartupTest, ASettingsPathGivenToTheRunIsTheOneRead) {
     expectQuitWithClearedScreen();
     EXPECT_FALSE(keys.sawText("No VARO.SYS found!"));
     EXPECT_EQ(run.settings.path, dir.file("OTHER.SYS"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, EveryErrorBoxShownGoesIntoTheLogBesideTheSettings) {
+    platform::setFixedClock(platform::ClockTime{1991, 3, 5, 9, 5, 7, 15});
+    config().netmailPath = dir.file("netmail");
+    std::filesystem::create_directory(config().netmailPath);
+    run.settings.path = dir.file("VARO.SYS");
+    ASSERT_TRUE(settings::writeSettings(run.settings));
+    run.log = platform::Log(dir.file("VARO.LOG"));
+    // Splash, Edit > Message with nothing waiting: its box, then the menu waits.
+    keys.pushKeys({' ', 'e', 'm', 'x'});
+    EXPECT_THROW(app::startVaro(run), ui::KeysExhausted);
+    EXPECT_EQ(dir.read("VARO.LOG"), "! 05 Mar 09:05:07 [" + std::to_string(getpid()) +
+                                        "] No filerequest messages found\n");
+    platform::setFixedClock(std::nullopt);
 }
 
 }  // namespace

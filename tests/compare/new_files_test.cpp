@@ -429,3 +429,21 @@ TEST_F(CompareFlowTest, PackedListsAreUnpackedAndTheirDirectoriesRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewFilesTest, TheNewFilesOfAUtf8ListAreShownInCp437AndWrittenAsTheyAre) {
+    const std::string cafe =
+        "CAF\xC3\x89.ZIP       12034  03-20-95  Gr\xC3\xBC\xC3\x9F"
+        "e\r\n";
+    keys.recordScreens(true);
+    EXPECT_EQ(runReport(entry("OLD.ZIP") + cafe, entry("OLD.ZIP")), 1);
+    // The screen as the terminal shows it (UTF-8): the characters, not
+    // the CP437 glyphs of their bytes.
+    EXPECT_TRUE(
+        keys.sawText("CAF\xC3\x89.ZIP       12034  03-20-95  Gr\xC3\xBC\xC3\x9F"
+                     "e"));
+    EXPECT_EQ(report(), cafe);
+}
+
+}  // namespace

@@ -7,8 +7,8 @@ varo=$(realpath "$1")
 tools=$(dirname "$varo")/tools
 "$(dirname "$0")/../../scripts/make_demo.sh" "$E2E_DIR/demo" "$tools/varo_demo_settings" >/dev/null
 
-# The picker starts at the drive's mount point, so the lists lie where typed
-# initials reach them: a directory of /tmp whose name starts with '#'.
+# The picker starts in the working directory; the lists lie elsewhere, and
+# their path is typed after '/'.
 lists=$(mktemp -d /tmp/#varo-compare.XXXXXX)
 trap 'rm -rf "$lists"; tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
 printf '%s\r\n' 'Files of 2:240/17' '' \
@@ -31,7 +31,7 @@ keys r
 wait_for "Filelists"
 keys f
 wait_for "Select NEW file!"
-keys Enter  # the drive of the current directory, where the lists lie too
+keys Enter  # the drive of the current directory: the picker starts there
 open_in_picker "$lists"
 wait_for "NEW.LST"
 keys n Enter
@@ -58,4 +58,7 @@ keys Escape
 code=$(wait_exit)
 check_sanitizers "$code"
 [ "$code" = 1 ] || { echo "exit code $code, wanted 1"; exit 1; }
+# The log beside the settings has the comparison.
+grep -qE "^\+ [0-9]{2} [A-Z][a-z]{2} [0-9:]{8} \[[0-9]+\] compare $lists/NEW.LST $lists/OLD.LST: 1 new file, NEWFILES.TXT\$" \
+    "$E2E_DIR/demo/VARO.LOG" || { echo "the log holds:"; cat "$E2E_DIR/demo/VARO.LOG"; exit 1; }
 echo "compare lists: ok"

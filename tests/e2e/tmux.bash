@@ -29,13 +29,17 @@ sanitizer_options() {
          "UBSAN_OPTIONS='${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}$own:print_stacktrace=1'"
 }
 
-# start_varo <binary> [env assignments...]: runs it in an 80x25 pane; the
-# exit code lands in $E2E_DIR/exit when it ends.
+# start_varo <binary> [env assignments...] [-- arguments...]: runs it in an
+# 80x25 pane; the exit code lands in $E2E_DIR/exit when it ends.
 start_varo() {
-    local binary=$1
+    local binary=$1 word
     shift
+    local -a assignments=() arguments=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do assignments+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    for word in "$@"; do arguments+=("'$word'"); done
     tmux -L "$E2E_SOCKET" new-session -d -x 80 -y 25 \
-        "env TERM=xterm-256color $(sanitizer_options) $* '$binary'; echo \$? > '$E2E_DIR/exit'; sleep 600"
+        "env TERM=xterm-256color $(sanitizer_options) ${assignments[*]} '$binary' ${arguments[*]}; echo \$? > '$E2E_DIR/exit'; sleep 600"
 }
 
 # Fails the test when a sanitizer reported anything.
@@ -133,16 +137,22 @@ enter_directory() {
     wait_for "$name ]"
 }
 
-# open_in_picker <directory>: in the file picker just opened on the drive of
-# <directory> (at its mount point), walks down to <directory>.
+# open_in_picker <directory>: in the file picker just opened (the drive list's
+# preselected entry taken: it starts in the working directory), walks down to
+# <directory> when it lies below, else types its path after '/'.
 open_in_picker() {
-    local directory=$1 mount_point parent relative part
+    local directory=$1 parent=$PWD part
     local -a parts=()
-    mount_point=$(df --output=target "$directory" | tail -1)
-    wait_for "[ $mount_point ]"
-    parent=$mount_point
-    relative=${directory#"$mount_point"}
-    IFS=/ read -r -a parts <<<"${relative#/}"
+    wait_for "[ $PWD ]"
+    if [[ "$directory" != "$PWD"/* ]]; then
+        keys /
+        wait_for "[ Path ]"
+        keys -l "${directory#/}"
+        keys Enter
+        wait_for "[ $directory ]"
+        return
+    fi
+    IFS=/ read -r -a parts <<<"${directory#"$PWD"/}"
     for part in "${parts[@]}"; do
         [ -n "$part" ] || continue
         enter_directory "$parent" "$part"
@@ -164,11 +174,11 @@ picker_demo() {
 # open_demo_list <binary> <initial> <list>: starts the program on the picker
 # demo's settings and opens one of the demo's lists by Request > Request List.
 # No previous path yet: the drive list, its bar on the drive of the current
-# directory; the picker then starts at that drive's mount point. The list is
+# directory; the picker then starts in the working directory. The list is
 # reached by its initial, typed as often as <initial> says ("h h": the second
 # name with h, after "..", in byte order).
 open_demo_list() {
-    start_varo "$1" VARO_SYS="$demo/VARO.SYS"
+    start_varo "$1" -- --settings "$demo/VARO.SYS"
     wait_for "Versatile Automatic Request Operator"
     keys Space
     wait_for "QUIT"
@@ -182,4 +192,31 @@ open_demo_list() {
     for initial in $2; do keys "$initial"; done
     keys Enter
     wait_for "[ Filelist: $3 ]"
+}
+
+# pick_and_leave <initials...>: in the viewer, F1 and Enter on the first name
+# of each initial, then Esc out of the selection and out of the viewer.
+pick_and_leave() {
+    local initial
+    keys F1
+    wait_for "ENTER-Select"
+    for initial in "$@"; do keys "$initial" Enter; done
+    wait_for "[ Selected files ]"
+    keys Escape
+    wait_for "F1-Request"
+    keys Escape
+}
+
+# send_request <address> <sysop>: from the target form to the cleared buffer;
+# the last question is the mailer's ($send_question, the netmail one unless set).
+send_request() {
+    wait_for "[ Generate Request ]"
+    keys "$1" Tab "$2" Enter
+    wait_for "Edit / review files - [y,N]"
+    keys Enter
+    wait_for "${send_question:-Generate request msg - [Y,n]}"
+    keys Y
+    wait_for "Requestbuffer cleared!"
+    keys Space
+    wait_gone "Requestbuffer cleared!"
 }

@@ -22,20 +22,6 @@ set_mailer() {
     fi
 }
 
-# send_request <address> <sysop>: from the target form to the cleared buffer;
-# the last question is the mailer's ($send_question).
-send_request() {
-    wait_for "[ Generate Request ]"
-    keys "$1" Tab "$2" Enter
-    wait_for "Edit / review files - [y,N]"
-    keys Enter
-    wait_for "$send_question"
-    keys Y
-    wait_for "Requestbuffer cleared!"
-    keys Space
-    wait_gone "Requestbuffer cleared!"
-}
-
 # The two requests, then the program left.
 two_requests() {
     new_server
@@ -45,13 +31,7 @@ two_requests() {
     wait_for "Password:"
     keys "SECRET" Enter
     wait_for "F3-Password (ACTIVE)"
-    keys F1
-    wait_for "ENTER-Select"
-    keys b Enter
-    wait_for "[ Selected files ]"
-    keys Escape
-    wait_for "F1-Request"
-    keys Escape
+    pick_and_leave b
     send_request "2:240/1" "Hanna Hub"
 
     keys m

@@ -96,7 +96,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
             const bool ours = name == "NEW.TXT" || name == "OLD.TXT" || name == "differ.txt" ||
-                              name == "tmp";
+                              name == "tmp" || name == "none.LOG";
             EXPECT_TRUE(ours || !afterARun) << when << " " << name;
         }
         if (afterARun) {

@@ -115,7 +115,7 @@ TEST_F(WriteFaultsTest, SettingsSave) {
         config().sysopName = "Old Name";
         keys.type("Y Jr");                                     // "Your Name", typed at its end
         keys.pushKeys({key::kEnter, key::kEsc, key::kEnter});  // leave, and save: yes
-        setup::runSetupEditor(run.settings, run.users);
+        setup::runSetupEditor(run.settings, run.users, run.log);
     };
     const int calls = callsOf(save);
     ASSERT_EQ(calls, 3) << "create, write, rename";

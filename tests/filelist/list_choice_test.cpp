@@ -319,17 +319,22 @@ TEST_F(ListChoiceTest, WithoutPreviousPathTheDriveListComesFirst) {
     EXPECT_EQ(ui::activeWindow(), ui::kNoWindow);
     EXPECT_FALSE(keys.sawText("Use previous path"));
 
-    // Enter takes the drive under the bar, the one holding the directory.
+    // Enter takes the drive under the bar, the one holding the directory:
+    // the working directory stays, as a DOS drive keeps its own.
     keys.pushKey(kEnter);
     EXPECT_TRUE(filelist::chooseDrive());
-    EXPECT_EQ(platform::currentDirectory(), drives.mountPoints[drives.current]);
-    platform::changeDirectory(dir.path());
+    EXPECT_EQ(platform::currentDirectory(), dir.path());
+
+    // The first choice of a run: the picker starts in the working directory.
+    keys.pushKeys({kEnter, kEsc});
+    requestList();
+    EXPECT_TRUE(keys.sawText("[ " + dir.path() + " ]"));
 
     // A previous path declined: the drive list again, then the picker there.
-    run.chosen.pickerMask = dir.file("*.*");
+    run.chosen.pickerMask = "/*.*";
     keys.pushKeys({'n', kEnter, kEsc});
     requestList();
-    EXPECT_TRUE(keys.sawText("[ " + drives.mountPoints[drives.current] + " ]"));
+    EXPECT_TRUE(keys.sawText("[ " + dir.path() + " ]"));
     EXPECT_EQ(platform::currentDirectory(), dir.path());
 }
 

@@ -639,7 +639,7 @@ void chooseBinkdAndTypeItsOutbound(ui::HeadlessBackend& keys, settings::Config& 
 
 TEST_F(OutboundDialogTest, SetupShowsTheOutboundInTheMailersWindow) {
     chooseBinkdAndTypeItsOutbound(keys, config());
-    EXPECT_TRUE(runsOutOfKeys([this] { setup::runSetupEditor(run.settings, run.users); }));
+    EXPECT_TRUE(runsOutOfKeys([this] { setup::runSetupEditor(run.settings, run.users, run.log); }));
     EXPECT_TRUE(onScreen(" Outbound: /srv/Ftn/outb "));
     EXPECT_TRUE(onScreen("[ binkd ]"));
 }
@@ -649,7 +649,7 @@ TEST_F(OutboundDialogTest, SetupKeepsBinkdAndItsOutbound) {
     // The outbound, then the rescan command binkd may use for its poll.
     for (ui::Key k : {ui::key::kEnter, ui::key::kEnter, ui::key::kEsc}) keys.pushKey(k);
     keys.type("N");  // not saved: the values stay for this run
-    setup::runSetupEditor(run.settings, run.users);
+    setup::runSetupEditor(run.settings, run.users, run.log);
     EXPECT_EQ(config().mailerType, "binkd");
     EXPECT_EQ(config().outboundPath, "/srv/Ftn/outb");
     EXPECT_TRUE(settings::usesOutbound(config()));

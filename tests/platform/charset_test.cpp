@@ -116,3 +116,27 @@ TEST(Charset, WhetherAColumnIsHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole file, read in blocks by the caller's reader: ASCII is skipped
+// without the decoder, a character cut between two reads still counts.
+TEST(Utf8File, ReadBlockByBlock) {
+    const auto readsOf = [](const std::string& bytes, std::size_t piece) {
+        std::size_t at = 0;
+        return platform::isUtf8Text([&](char* into, std::size_t room) {
+            const std::size_t got = std::min({room, piece, bytes.size() - at});
+            std::copy_n(bytes.data() + at, got, into);
+            at += got;
+            return got;
+        });
+    };
+    const std::string utf8 = std::string(300, 'a') + "CAF\xC3\x89.ZIP\r\n" + std::string(300, 'b');
+    EXPECT_TRUE(readsOf(utf8, 1000));
+    EXPECT_TRUE(readsOf(utf8, 304));  // É cut between two reads
+    EXPECT_FALSE(readsOf(std::string(300, 'a'), 7));
+    EXPECT_FALSE(readsOf("CAF\x90.ZIP", 3));
+    EXPECT_FALSE(readsOf(utf8.substr(0, 304), 1000));  // ends inside a character
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "settings/config.h"
 #include "settings/settings_file.h"
 #include "settings/settings_fixture.h"
+#include "ui/help_line.h"
 #include "ui/keys.h"
 #include "ui/window.h"
 
@@ -26,7 +27,7 @@ constexpr int kValueCol = 6 + 15;
 
 class SetupEditorTest : public settings_test::SettingsTest {
 protected:
-    void runEditor() { setup::runSetupEditor(run.settings, run.users); }
+    void runEditor() { setup::runSetupEditor(run.settings, run.users, run.log); }
     // Runs the editor on these keys; every key must be used.
     void edit(std::initializer_list<ui::Key> script) {
         for (ui::Key k : script) keys.pushKey(k);
@@ -304,6 +305,22 @@ TEST_F(SetupEditorTest, TheCallersWindowIsActiveAgain) {
     EXPECT_EQ(ui::activeWindow(), main);
     EXPECT_TRUE(ui::windowIsOpen(other));
     EXPECT_FALSE(ui::cursorVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupEditorTest, TheMailerItemExplainsTheTypesOnTheHelpLine) {
+    ui::showHelpText("Setup and Save your system parameters");
+    // The bar starts on Mailer; Down moves it to Netmailpath.
+    waitingAfter({});
+    EXPECT_EQ(textAt(23, 0, 80),
+              "binkd: binkd/ifcico outbound (.req); Frontdoor, Binkley: FileRequest netmail    ");
+    EXPECT_EQ(attrAt(23, 0), 0x07);
+    ui::showHelpText("Setup and Save your system parameters");  // the run above was cut off
+    waitingAfter({key::kDown});
+    EXPECT_EQ(textAt(23, 0, 38), "Setup and Save your system parameters ");
 }
 
 }  // namespace

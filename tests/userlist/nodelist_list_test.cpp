@@ -125,7 +125,7 @@ TEST_F(NodelistListTest, AtStartNewerNodediffsAreAppliedInTurnAndTheNewestIndexe
     lay("NODEDIFF.365", kDiff365);
     lay("nodediff.006", kDiff006);
     screen.pushKeys({ui::key::kEnter, ui::key::kEnter});  // the two message boxes
-    userlist::startUserlistOnScreen(run.settings, run.users);
+    userlist::startUserlistOnScreen(run.settings, run.users, run.log);
     EXPECT_EQ(dir.read("nodelist/NODELIST.365"), kList365);
     EXPECT_EQ(dir.read("nodelist/NODELIST.006"), kList006);
     EXPECT_EQ(dir.read("nodelist/NODELIST.358"), kList358) << "the old list stays";
@@ -140,7 +140,7 @@ TEST_F(NodelistListTest, AtStartNewerNodediffsAreAppliedInTurnAndTheNewestIndexe
     const std::size_t boxes = screen.screensSeen().size();
     app::Run next;
     next.settings = run.settings;
-    userlist::startUserlistOnScreen(next.settings, next.users);
+    userlist::startUserlistOnScreen(next.settings, next.users, next.log);
     EXPECT_EQ(next.users.nodelist->outcome.path, listPath("NODELIST.006"));
     EXPECT_EQ(screen.screensSeen().size(), boxes) << "no box waited for a key";
 }
@@ -163,7 +163,7 @@ TEST_F(NodelistListTest, ARefusedNodediffIsToldAndChangesNothing) {
         SCOPED_TRACE(c.line1);
         lay("NODEDIFF.365", c.diff);
         screen.pushKey(ui::key::kEnter);
-        userlist::startUserlistOnScreen(run.settings, run.users);
+        userlist::startUserlistOnScreen(run.settings, run.users, run.log);
         EXPECT_TRUE(screen.sawText(c.line1));
         EXPECT_TRUE(screen.sawText("The nodelist is left as it was"));
         EXPECT_FALSE(fileThere("NODELIST.365"));

@@ -85,7 +85,7 @@ protected:
     }
 
     // The build as a start-up makes it: the notice, and a box per failure.
-    void indexOnScreen() { userlist::buildUserlistIndexOnScreen(run.settings, run.users); }
+    void indexOnScreen() { userlist::buildUserlistIndexOnScreen(run.settings, run.users, run.log); }
     // The build alone, with what it came to.
     userlist::IndexBuild index() { return userlist::buildUserlistIndex(run.settings, run.users); }
 

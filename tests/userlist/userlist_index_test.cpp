@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/log.h"
 #include "userlist/name_lookup.h"
 #include "userlist_fixture.h"
 
@@ -152,7 +153,7 @@ TEST_F(IndexBuildTest, AnUnchangedListIsNotReadAgain) {
     app::Run next;
     next.settings.path = dir.file("VARO.SYS");
     ASSERT_EQ(settings::readSettings(next.settings), settings::SettingsRead::Read);
-    userlist::buildUserlistIndexOnScreen(next.settings, next.users);
+    userlist::buildUserlistIndexOnScreen(next.settings, next.users, next.log);
 
     EXPECT_FALSE(fresh.drew("Please wait"));
     EXPECT_EQ(next.users.index['Q' - 'A'], 0x11);
@@ -310,6 +311,19 @@ TEST_F(IndexBuildTest, BadListsAreIndexedWithoutHarm) {
         EXPECT_FALSE(run.users.disabled);
         EXPECT_EQ(indexRegion().size() % userlist::kRecordBytes, 0u);
     }
+}
+
+TEST_F(IndexBuildTest, ARebuildOnTheScreensIsLoggedAndAnUnchangedListIsNot) {
+    writeFixtureList("fidouser60.lst");
+    run.log = platform::Log(dir.file("VARO.LOG"));
+    indexOnScreen();
+    const std::string log = dir.read("VARO.LOG");
+    EXPECT_EQ(log.substr(0, 2), "+ ");
+    EXPECT_NE(log.find("] user-list index rebuilt: " + listDir + "/FIDOUSER.LST\n"),
+              std::string::npos)
+        << log;
+    indexOnScreen();
+    EXPECT_EQ(dir.read("VARO.LOG"), log);
 }
 
 }  // namespace
