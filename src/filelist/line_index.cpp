@@ -1,14 +1,13 @@
 #include "filelist/line_index.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "filelist/chosen_list.h"
+#include "platform/block_search.h"
 #include "platform/piece_reader.h"
-#include "platform/text.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -172,48 +171,6 @@ bool allocateOffsets(LineIndex& index, int64_t lines) {
     return index.offsets != nullptr;
 }
 
-// Horspool's search with letters folded to one case: it skips most
-// bytes of a block unseen, as a filelist search over a large list needs.
-class NoCaseSearch {
-public:
-    explicit NoCaseSearch(std::string_view needle) {
-        for (char c : needle) needle_.push_back(platform::foldCase(c));
-        const std::size_t m = needle_.size();
-        std::array<std::size_t, 256> folded{};
-        folded.fill(m);
-        for (std::size_t i = 0; i + 1 < m; ++i)
-            folded[static_cast<uint8_t>(needle_[i])] = m - 1 - i;
-        for (int b = 0; b < 256; ++b) {
-            shift_[b] = folded[static_cast<uint8_t>(platform::foldCase(static_cast<char>(b)))];
-        }
-    }
-
-    std::size_t size() const { return needle_.size(); }
-
-    // The first match at or after `from`; npos when none.
-    std::size_t find(std::string_view text, std::size_t from) const {
-        const std::size_t m = needle_.size();
-        const char last = needle_[m - 1];
-        for (std::size_t at = from; at + m <= text.size();) {
-            const char c = text[at + m - 1];
-            if (platform::foldCase(c) == last && matchesAt(text, at)) return at;
-            at += shift_[static_cast<uint8_t>(c)];
-        }
-        return std::string_view::npos;
-    }
-
-private:
-    bool matchesAt(std::string_view text, std::size_t at) const {
-        for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
-            if (platform::foldCase(text[at + i]) != needle_[i]) return false;
-        }
-        return true;
-    }
-
-    std::string needle_;
-    std::array<std::size_t, 256> shift_{};
-};
-
 }  // namespace
 
 bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& window) {
@@ -258,7 +215,7 @@ int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text
                      const std::function<void(int64_t)>& reached) {
     const int64_t last = index.lineCount - 2;
     if (text.empty() || from < 0 || from > last) return -1;
-    const NoCaseSearch search(text);
+    const platform::BlockSearch search(text, platform::LetterCase::Folded);
     const int64_t* starts = index.offsets.get();
     std::vector<char> block(kBlockBytes);
     for (int64_t line = from; line <= last;) {
