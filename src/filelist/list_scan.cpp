@@ -60,7 +60,7 @@ std::vector<ScanRow> scanRows(ScanMode mode, const settings::Config& config) {
 class LineStartSearch {
 public:
     explicit LineStartSearch(std::string_view base)
-        : search_("\n" + std::string(base), platform::LetterCase::Exact), base_(base) {}
+        : search_(std::string(1, '\n').append(base), platform::LetterCase::Exact), base_(base) {}
 
     // Bytes of the block before that the next block must be searched with,
     // so that a line feed, the name and the byte after it are seen together.
