@@ -110,7 +110,8 @@ private:
 
 enum class PassEnd { Done, Escaped, NoMemory };
 
-// The one read of the file, noting where each line starts. Another key
+// The one read of the file, noting the length of each read and whether the
+// last is a lone end-of-file mark. Another key
 // typed first stays waiting for the viewer, and hides an Esc behind it.
 PassEnd readPass(const LineIndex& index, ChunkedLengths& lengths, bool& endsWithLoneMark) {
     PercentDigits percent;
