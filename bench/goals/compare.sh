@@ -17,9 +17,11 @@ for old in "$work"/*.lst; do
     name=$(basename "$old" .lst)
     new=$work/$name.new
     [ -f "$new" ] || continue
+    rm -f "$work/differ.txt"
     "$VARO_BIN" compare "$new" "$old" --output "$work/differ.txt" >/dev/null
     LC_ALL=C awk -f "$here/new_files.awk" "$old" "$new" >"$work/join.txt"
-    if cmp -s <(tr -d '\r' <"$work/differ.txt") "$work/join.txt"; then
+    # No new files leave no report: it then reads as empty.
+    if cmp -s <([ ! -f "$work/differ.txt" ] || tr -d '\r' <"$work/differ.txt") "$work/join.txt"; then
         echo "compare $name: report equals the awk join ($(wc -l <"$work/join.txt") new files)"
     else
         echo "compare $name: report differs from the awk join: NOT met"

@@ -192,11 +192,11 @@ SortedNames sortNameColumns(std::string_view records) {
     const auto forEachEntry = [&](auto&& onEntry) {
         for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
             const std::string_view column = columnAt(at);
-            if (entryNameColumn(column)) onEntry(bucketSlot(column[0]), platform::trimmed(column));
+            if (entryNameColumn(column)) onEntry(bucketSlot(column[0]), platform::trimmedView(column));
         }
     };
     std::array<std::size_t, kBucketSlots + 1> firstByte{};
-    forEachEntry([&](int slot, const std::string& name) {
+    forEachEntry([&](int slot, std::string_view name) {
         firstByte[slot + 1] += name.size() + 2;
     });
     SortedNames sorted;
@@ -208,7 +208,7 @@ SortedNames sortNameColumns(std::string_view records) {
         firstByte[slot + 1] += firstByte[slot];
     }
     sorted.lines.resize(firstByte[kBucketSlots]);
-    forEachEntry([&](int slot, const std::string& name) {
+    forEachEntry([&](int slot, std::string_view name) {
         std::size_t& at = firstByte[slot];
         sorted.lines.replace(at, name.size(), name);
         sorted.lines.replace(at + name.size(), 2, kCrLf);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fido/line_terms.h"
@@ -44,20 +45,6 @@ constexpr const char* kReportName = "differ.txt";
 // from, so that a list repeating few names keeps a small table in the cache.
 class NameSet {
 public:
-    void insert(std::string_view name) {
-        const std::optional<Key> key = pack(name);
-        if (!key) return;
-        if (4 * (held_ + 1) > 3 * slots_.size()) grow();
-        Key& slot = slots_[find(*key)];
-        if (slot[0] == 0) ++held_;
-        slot = *key;
-    }
-    bool contains(std::string_view name) const {
-        const std::optional<Key> key = pack(name);
-        return key && !slots_.empty() && slots_[find(*key)] == *key;
-    }
-
-private:
     using Key = std::array<char, 12>;
 
     static std::optional<Key> pack(std::string_view name) {
@@ -67,20 +54,48 @@ private:
         std::copy(name.begin(), name.end(), key.begin() + 1);
         return key;
     }
-    // The slot holding the key, or the free slot where it belongs.
-    std::size_t find(const Key& key) const {
+    // Both halves mixed into every bit (the finaliser of MurmurHash3).
+    static uint64_t hashOf(const Key& key) {
+        const auto [head, tail] = halves(key);
+        uint64_t hash = head * 0x9E3779B97F4A7C15ull ^ (tail + 0x632BE59BD9B4E019ull);
+        hash = (hash ^ hash >> 33) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ hash >> 33) * 0xC4CEB9FE1A85EC53ull;
+        return hash ^ hash >> 33;
+    }
+
+    void insert(std::string_view name) {
+        const std::optional<Key> key = pack(name);
+        if (!key) return;
+        if (4 * (held_ + 1) > 3 * slots_.size()) grow();
+        Key& slot = slots_[find(*key, hashOf(*key))];
+        if (slot[0] == 0) ++held_;
+        slot = *key;
+    }
+    // Asks the processor for the key's first slot, so that a few lookups
+    // wait for memory together rather than one after the other.
+    void prefetch(uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    bool contains(const Key& key, uint64_t hash) const {
+        return !slots_.empty() && same(slots_[find(key, hash)], key);
+    }
+
+private:
+    static std::pair<uint64_t, uint32_t> halves(const Key& key) {
         uint64_t head = 0;
         uint32_t tail = 0;
         std::memcpy(&head, key.data(), sizeof head);
         std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
-        // Both halves mixed into every bit (the finaliser of MurmurHash3).
-        uint64_t hash = head * 0x9E3779B97F4A7C15ull ^ (tail + 0x632BE59BD9B4E019ull);
-        hash = (hash ^ hash >> 33) * 0xFF51AFD7ED558CCDull;
-        hash = (hash ^ hash >> 33) * 0xC4CEB9FE1A85EC53ull;
-        hash ^= hash >> 33;
+        return {head, tail};
+    }
+    // Two loads each, where comparing the arrays would call memcmp.
+    static bool same(const Key& a, const Key& b) { return halves(a) == halves(b); }
+
+    // The slot holding the key, or the free slot where it belongs.
+    std::size_t find(const Key& key, uint64_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash & mask;
-        while (slots_[at][0] != 0 && slots_[at] != key) at = (at + 1) & mask;
+        while (slots_[at][0] != 0 && !same(slots_[at], key)) at = (at + 1) & mask;
         return at;
     }
 
@@ -88,12 +103,20 @@ private:
         std::vector<Key> old(std::max<std::size_t>(16, 2 * slots_.size()), Key{});
         old.swap(slots_);
         for (const Key& key : old) {
-            if (key[0] != 0) slots_[find(key)] = key;
+            if (key[0] != 0) slots_[find(key, hashOf(key))] = key;
         }
     }
 
     std::vector<Key> slots_;
     std::size_t held_ = 0;
+};
+
+// A base name of the new list ready to be looked up: its group loaded and
+// its slot asked for.
+struct NameLookup {
+    int slot = -1;  // the group; -1: no group can hold it
+    NameSet::Key key{};
+    uint64_t hash = 0;
 };
 
 // The old names, group by group: a group is read from the sorted list the
@@ -109,11 +132,20 @@ public:
         if (sorted_.read(&first, 1) == 1) firstGroup_ = first;
     }
 
-    bool contains(std::string_view key) {
-        const int slot = key.empty() ? -1 : bucketSlot(key[0]);
-        if (slot < 0) return false;
-        if (!loaded_[slot]) load(slot);
-        return groups_[slot].contains(key);
+    NameLookup prepare(std::string_view name) {
+        NameLookup lookup;
+        const std::optional<NameSet::Key> key = NameSet::pack(name);
+        if (!key) return lookup;
+        lookup.slot = bucketSlot(name[0]);
+        if (lookup.slot < 0) return lookup;
+        if (!loaded_[lookup.slot]) load(lookup.slot);
+        lookup.key = *key;
+        lookup.hash = NameSet::hashOf(*key);
+        groups_[lookup.slot].prefetch(lookup.hash);
+        return lookup;
+    }
+    bool contains(const NameLookup& lookup) const {
+        return lookup.slot >= 0 && groups_[lookup.slot].contains(lookup.key, lookup.hash);
     }
 
 private:
@@ -133,11 +165,16 @@ private:
         sorted_.seek(begin);
         lines.resize(sorted_.read(lines.data(), lines.size()));
         NameSet& names = groups_[slot];
-        std::string_view rest = lines;
-        while (!rest.empty()) {
-            const std::size_t lineEnd = std::min(rest.find('\n'), rest.size() - 1);
-            names.insert(fido::baseName(platform::trimmed(rest.substr(0, lineEnd + 1))));
-            rest.remove_prefix(lineEnd + 1);
+        // Lines of a few bytes each: a look at every byte costs less than a
+        // search call per line.
+        const char* line = lines.data();
+        const char* const last = line + lines.size();
+        while (line < last) {
+            const char* feed = line;
+            while (feed + 1 < last && *feed != '\n') ++feed;
+            const std::string_view text(line, static_cast<std::size_t>(feed + 1 - line));
+            names.insert(fido::baseName(platform::trimmedView(text)));
+            line = feed + 1;
         }
     }
 
@@ -146,6 +183,42 @@ private:
     char firstGroup_ = '\0';
     std::array<bool, kEndSlot> loaded_{};
     std::array<NameSet, kEndSlot> groups_;
+};
+
+// File entries of the new list waiting for their lookups, in the list's
+// order, each with a copy of its bytes (the block they came from moves on).
+class PendingEntries {
+public:
+    static constexpr std::size_t kEntries = 16;
+
+    bool full() const { return count_ == kEntries; }
+    void add(std::string_view piece, const NameLookup& lookup) {
+        Entry& entry = entries_[count_++];
+        entry.size = std::min(piece.size(), entry.bytes.size());
+        std::memcpy(entry.bytes.data(), piece.data(), entry.size);
+        entry.lookup = lookup;
+    }
+    // Gives `onNew` each entry whose name the old list lacks, in order,
+    // until it returns false; false then. Empties the queue.
+    template <typename OnNew>
+    bool settle(const OldNames& oldNames, OnNew&& onNew) {
+        const std::size_t count = std::exchange(count_, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry& entry = entries_[i];
+            if (oldNames.contains(entry.lookup)) continue;
+            if (!onNew(std::string_view(entry.bytes.data(), entry.size))) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        std::array<char, kPieceBytes> bytes;
+        std::size_t size = 0;
+        NameLookup lookup;
+    };
+    std::array<Entry, kEntries> entries_{};
+    std::size_t count_ = 0;
 };
 
 // The report window: rows 0 to 21, the percentage in the gap of its title,
@@ -261,20 +334,9 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
     int64_t found = 0;
     int64_t pieces = 0;
     bool unwritten = false;
-    // The look before a piece, at the position where it starts.
-    const auto look = [&](int64_t position) {
-        if (escWaiting()) return false;
-        if (total > 0) window.showPercent(std::min<int64_t>(position * 100 / total, 100));
-        window.presentThrottled();
-        return true;
-    };
-    const auto onPiece = [&](const platform::LinePiece& piece) {
-        if (pieces++ % kLinesPerLook == 0 && !look(piece.offset)) return false;
-        if (piece.continuesLine || !fido::isFileEntry(piece.bytes) ||
-            oldNames.contains(fido::baseName(piece.bytes))) {
-            return true;
-        }
-        const std::string text = platform::trimmed(piece.bytes);
+    PendingEntries pending;
+    const auto onNew = [&](std::string_view piece) {
+        const std::string_view text = platform::trimmedView(piece);
         window.showLine(text);
         if (!report.write(text) || !report.write("\r\n")) {
             unwritten = true;
@@ -283,14 +345,30 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
         ++found;
         return true;
     };
+    // The look before a piece, at the position where it starts, once the
+    // entries before it are settled.
+    const auto look = [&](int64_t position) {
+        if (!pending.settle(oldNames, onNew)) return false;
+        if (escWaiting()) return false;
+        if (total > 0) window.showPercent(std::min<int64_t>(position * 100 / total, 100));
+        window.presentThrottled();
+        return true;
+    };
+    const auto onPiece = [&](const platform::LinePiece& piece) {
+        if (pieces++ % kLinesPerLook == 0 && !look(piece.offset)) return false;
+        if (piece.continuesLine || !fido::isFileEntry(piece.bytes)) return true;
+        pending.add(piece.bytes, oldNames.prepare(fido::baseName(piece.bytes)));
+        return !pending.full() || pending.settle(oldNames, onNew);
+    };
     platform::PieceSplitter splitter(kPieceBytes);
     std::vector<char> block(kBlockBytes);
+    const auto stopped = [&] { return unwritten ? int64_t{-1} : found; };
     for (;;) {
         const std::size_t got = lists.newList.read(block.data(), block.size());
-        if (!splitter.feed(std::string_view(block.data(), got), onPiece)) return unwritten ? -1 : found;
+        if (!splitter.feed(std::string_view(block.data(), got), onPiece)) return stopped();
         if (got < block.size()) break;
     }
-    if (!splitter.finish(onPiece)) return unwritten ? -1 : found;
+    if (!splitter.finish(onPiece) || !pending.settle(oldNames, onNew)) return stopped();
     // The look that found the list's end.
     if (pieces % kLinesPerLook == 0) look(splitter.fed());
     return found;

@@ -50,8 +50,12 @@ bool isFileEntry(std::string_view line) {
 
 std::string_view nameColumn(std::string_view line) { return line.substr(0, kNameColumnWidth); }
 
+// A byte loop: names are short, and find_first_of would search its set
+// once for every byte.
 std::string_view baseName(std::string_view text) {
-    return text.substr(0, text.find_first_of(". "));
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '.' && text[end] != ' ') ++end;
+    return text.substr(0, end);
 }
 
 }  // namespace fido

@@ -1,14 +1,13 @@
 #include "filelist/line_index.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "filelist/chosen_list.h"
+#include "platform/block_search.h"
 #include "platform/piece_reader.h"
-#include "platform/text.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -70,52 +69,57 @@ bool isLoneEndMark(const platform::LinePiece& piece) {
     return piece.bytes.size() == 1 && piece.bytes[0] == kEndOfFileMark;
 }
 
-// The line starts noted while the file is read, in chunks, so that nothing
-// is copied while it grows and the exact table costs one chunk more at most.
-class ChunkedOffsets {
+// The length of every read, noted while the file is read: one byte each (a
+// read is at most kPieceBytes), in chunks, so that nothing is copied while
+// it grows; the starts follow from them when the table is filled.
+class ChunkedLengths {
 public:
-    static constexpr std::size_t kChunkLines = 1 << 17;  // 1 MB of offsets
+    static constexpr std::size_t kChunkReads = 1 << 20;  // 1 MB of lengths
+    static_assert(kPieceBytes <= 0xFF);
 
     // False when memory ran out.
-    bool add(int64_t offset) {
-        if (used_ == kChunkLines || chunks_.empty()) {
-            std::unique_ptr<int64_t[]> chunk(new (std::nothrow) int64_t[kChunkLines]);
+    bool add(std::size_t length) {
+        if (used_ == kChunkReads || chunks_.empty()) {
+            std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunkReads]);
             if (!chunk) return false;
             chunks_.push_back(std::move(chunk));
             used_ = 0;
         }
-        chunks_.back()[used_++] = offset;
+        chunks_.back()[used_++] = static_cast<uint8_t>(length);
         return true;
     }
     int64_t count() const {
         return chunks_.empty() ? 0
-                               : static_cast<int64_t>((chunks_.size() - 1) * kChunkLines + used_);
+                               : static_cast<int64_t>((chunks_.size() - 1) * kChunkReads + used_);
     }
-    std::size_t chunkCount() const { return chunks_.size(); }
-    // Copies chunk i into its place and releases it.
-    void moveChunk(std::size_t i, int64_t* into) {
-        const std::size_t lines = i + 1 == chunks_.size() ? used_ : kChunkLines;
-        std::memcpy(into + i * kChunkLines, chunks_[i].get(), lines * sizeof(int64_t));
-        chunks_[i].reset();
+    // The lengths from read `read` to the end of its chunk.
+    const uint8_t* from(int64_t read) const {
+        const auto i = static_cast<std::size_t>(read);
+        return chunks_[i / kChunkReads].get() + i % kChunkReads;
+    }
+    // Gives back the chunk that ends before read `read`, once used.
+    void releaseBefore(int64_t read) {
+        const auto i = static_cast<std::size_t>(read);
+        if (i % kChunkReads == 0 && i > 0) chunks_[i / kChunkReads - 1].reset();
     }
 
 private:
-    std::vector<std::unique_ptr<int64_t[]>> chunks_;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
     std::size_t used_ = 0;
 };
 
 enum class PassEnd { Done, Escaped, NoMemory };
 
-// The one read of the file, noting where each line starts. Another key
+// The one read of the file, noting the length of each read and whether the
+// last is a lone end-of-file mark. Another key
 // typed first stays waiting for the viewer, and hides an Esc behind it.
-PassEnd readPass(const LineIndex& index, ChunkedOffsets& starts) {
+PassEnd readPass(const LineIndex& index, ChunkedLengths& lengths, bool& endsWithLoneMark) {
     PercentDigits percent;
     platform::PieceReader reader(index.stream, kPieceBytes, kBlockBytes);
-    bool endsWithLoneMark = false;
     bool noMemory = false;
     const auto onPiece = [&](const platform::LinePiece& piece) {
         endsWithLoneMark = isLoneEndMark(piece);
-        noMemory = !starts.add(piece.offset);
+        noMemory = !lengths.add(piece.bytes.size());
         return !noMemory;
     };
     percent.show(0, index.fileLength);
@@ -125,25 +129,34 @@ PassEnd readPass(const LineIndex& index, ChunkedOffsets& starts) {
         if (noMemory) return PassEnd::NoMemory;
         percent.show(reader.position(), index.fileLength);
     }
-    // A last line without a line feed stays viewable: the end counts as one
-    // more, empty read, as after a final line feed. Only a lone end-of-file
-    // mark is itself the last, hidden line.
-    if (!endsWithLoneMark && !starts.add(reader.position())) return PassEnd::NoMemory;
     return PassEnd::Done;
 }
 
-// The offsets moved into the index's table, chunk by chunk, with the
+// The line starts summed up from the lengths into the index's table, in
+// steps of kStepLines lines (each within one chunk of lengths) with the
 // indexing percentage; false after Esc.
-bool fillOffsets(LineIndex& index, ChunkedOffsets& starts) {
+bool fillOffsets(LineIndex& index, ChunkedLengths& lengths) {
+    constexpr int64_t kStepLines = 1 << 17;
+    static_assert(ChunkedLengths::kChunkReads % kStepLines == 0);
     PercentDigits percent;
     percent.show(0, index.fileLength);
     int64_t* offsets = index.offsets.get();
-    for (std::size_t i = 0;; ++i) {
+    int64_t start = 0;
+    for (int64_t line = 0;;) {
         if (escapeWaiting()) return false;
-        if (i == starts.chunkCount()) break;
-        starts.moveChunk(i, offsets);
-        const int64_t next = static_cast<int64_t>((i + 1) * ChunkedOffsets::kChunkLines);
-        percent.show(next < index.lineCount ? offsets[next - 1] : index.fileLength,
+        if (line == index.lineCount) break;
+        const int64_t stepEnd = std::min(line + kStepLines, index.lineCount);
+        const int64_t measured = std::min(stepEnd, lengths.count());
+        if (line < measured) {
+            const uint8_t* length = lengths.from(line);
+            for (; line < measured; ++line) {
+                offsets[line] = start;
+                start += *length++;
+            }
+        }
+        for (; line < stepEnd; ++line) offsets[line] = start;  // the end's empty read
+        lengths.releaseBefore(line);
+        percent.show(line < index.lineCount ? offsets[line - 1] : index.fileLength,
                      index.fileLength);
     }
     return true;
@@ -172,48 +185,6 @@ bool allocateOffsets(LineIndex& index, int64_t lines) {
     return index.offsets != nullptr;
 }
 
-// Horspool's search with letters folded to one case: it skips most
-// bytes of a block unseen, as a filelist search over a large list needs.
-class NoCaseSearch {
-public:
-    explicit NoCaseSearch(std::string_view needle) {
-        for (char c : needle) needle_.push_back(platform::foldCase(c));
-        const std::size_t m = needle_.size();
-        std::array<std::size_t, 256> folded{};
-        folded.fill(m);
-        for (std::size_t i = 0; i + 1 < m; ++i)
-            folded[static_cast<uint8_t>(needle_[i])] = m - 1 - i;
-        for (int b = 0; b < 256; ++b) {
-            shift_[b] = folded[static_cast<uint8_t>(platform::foldCase(static_cast<char>(b)))];
-        }
-    }
-
-    std::size_t size() const { return needle_.size(); }
-
-    // The first match at or after `from`; npos when none.
-    std::size_t find(std::string_view text, std::size_t from) const {
-        const std::size_t m = needle_.size();
-        const char last = needle_[m - 1];
-        for (std::size_t at = from; at + m <= text.size();) {
-            const char c = text[at + m - 1];
-            if (platform::foldCase(c) == last && matchesAt(text, at)) return at;
-            at += shift_[static_cast<uint8_t>(c)];
-        }
-        return std::string_view::npos;
-    }
-
-private:
-    bool matchesAt(std::string_view text, std::size_t at) const {
-        for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
-            if (platform::foldCase(text[at + i]) != needle_[i]) return false;
-        }
-        return true;
-    }
-
-    std::string needle_;
-    std::array<std::size_t, 256> shift_{};
-};
-
 }  // namespace
 
 bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& window) {
@@ -224,16 +195,21 @@ bool loadLineIndex(const std::string& path, LineIndex& index, ui::WindowId& wind
     window = ui::openWindow(0, 0, 21, 78, kViewerFrame);
     ui::setTitle(kScanningTitle, ui::Align::Centre, ui::kAttrTitle);
     index.fileLength = std::max<int64_t>(0, index.stream.length());
-    ChunkedOffsets starts;
-    const PassEnd read = readPass(index, starts);
+    ChunkedLengths lengths;
+    bool endsWithLoneMark = false;
+    const PassEnd read = readPass(index, lengths, endsWithLoneMark);
     if (read == PassEnd::Escaped) return abandonLoad(index, window);
-    if (read == PassEnd::NoMemory || !allocateOffsets(index, starts.count())) {
+    // A last line without a line feed stays viewable: the end counts as one
+    // more, empty read, as after a final line feed. Only a lone end-of-file
+    // mark is itself the last, hidden line.
+    const int64_t lines = lengths.count() + (endsWithLoneMark ? 0 : 1);
+    if (read == PassEnd::NoMemory || !allocateOffsets(index, lines)) {
         ui::errorBox("Not enough memory to read:", path);
         return abandonLoad(index, window);
     }
 
     replaceTitle(kScanningTitle, kIndexingTitle, ui::Align::Centre);
-    if (!fillOffsets(index, starts)) return abandonLoad(index, window);
+    if (!fillOffsets(index, lengths)) return abandonLoad(index, window);
     replaceTitle(kIndexingTitle, kViewTitle, ui::Align::Right);
     return true;
 }
@@ -258,7 +234,7 @@ int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text
                      const std::function<void(int64_t)>& reached) {
     const int64_t last = index.lineCount - 2;
     if (text.empty() || from < 0 || from > last) return -1;
-    const NoCaseSearch search(text);
+    const platform::BlockSearch search(text, platform::LetterCase::Folded);
     const int64_t* starts = index.offsets.get();
     std::vector<char> block(kBlockBytes);
     for (int64_t line = from; line <= last;) {

@@ -9,7 +9,7 @@
 #include "fido/line_terms.h"
 #include "filelist/list_choice.h"
 #include "platform/input_file.h"
-#include "platform/piece_reader.h"
+#include "platform/block_search.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -53,18 +53,54 @@ std::vector<ScanRow> scanRows(ScanMode mode, const settings::Config& config) {
     return rows;
 }
 
-// The piece matches when its base name (up to its first '.', blank or end)
-// is `base`, letter case counting. Only a piece that starts a line is asked.
-bool matches(const char* piece, std::size_t size, std::string_view base) {
-    if (size < base.size() || (!base.empty() && piece[0] != base[0])) return false;
-    if (std::memcmp(piece, base.data(), base.size()) != 0) return false;
-    return size == base.size() || piece[base.size()] == '.' || piece[base.size()] == ' ';
-}
+// Where a line that begins with the base name may start: after a line feed
+// (the file's start counts as one). A read begins every line, so such a
+// line starts a piece; the piece matches when its base name (up to its
+// first '.', blank or end) is `base`, letter case counting.
+class LineStartSearch {
+public:
+    explicit LineStartSearch(std::string_view base)
+        : search_(std::string(1, '\n').append(base), platform::LetterCase::Exact), base_(base) {}
+
+    // Bytes of the block before that the next block must be searched with,
+    // so that a line feed, the name and the byte after it are seen together.
+    std::size_t overlap() const { return base_.size() + 1; }
+
+    // The start of the first matching line in `bytes` (a line feed before
+    // it); npos when none. `atEnd`: the bytes end where the file ends.
+    std::size_t find(std::string_view bytes, bool atEnd) const {
+        for (std::size_t at = search_.find(bytes); at != std::string_view::npos;
+             at = search_.find(bytes, at + 1)) {
+            const std::size_t line = at + 1;
+            const std::size_t after = line + base_.size();
+            // Seen whole by the next block; or, at the end, no line after a last line feed.
+            if (after == bytes.size() && (!atEnd || base_.empty())) continue;
+            if (matchesAt(bytes, after)) return line;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    // A line begins with the base name, up to `after`: the piece matches
+    // when it ends there (the file's end, or a read cut after the name or
+    // after its line feed) or goes on with '.' or ' '.
+    bool matchesAt(std::string_view bytes, std::size_t after) const {
+        if (base_.size() > kPieceBytes) return false;
+        const std::size_t feed = base_.find('\n');
+        if (feed != std::string_view::npos) return feed + 1 == base_.size();
+        if (base_.size() == kPieceBytes) return true;
+        return after == bytes.size() || bytes[after] == '.' || bytes[after] == ' ';
+    }
+
+    platform::BlockSearch search_;
+    std::string base_;
+};
 
 // The matching line as shown: its first bytes without its line end,
 // padded so that nothing of the percentage under it stays.
-std::string shownLine(const char* piece, std::size_t size) {
-    std::string_view line(piece, std::min(size, kShownBytes));
+std::string shownLine(const platform::InputFile& file, int64_t lineStart) {
+    char bytes[kShownBytes];
+    const std::string_view line(bytes, file.readAt(lineStart, bytes, kShownBytes));
     std::string shown(line.substr(0, line.find_first_of("\r\n")));
     shown.resize(kShownBytes, ' ');
     return shown;
@@ -90,28 +126,32 @@ void showProgress(int row, int percent) {
     ui::presentThrottled();
 }
 
-// Reads the list in blocks and walks the pieces 149-byte reads would give,
-// looking at the keyboard and writing the percentage once per block.
+// Reads the list in blocks, looking for a matching line start, and looks
+// at the keyboard and writes the percentage once per block. Each block is
+// searched with the end of the one before, a line feed before the first.
 ListEnd searchList(const platform::InputFile& file, std::string_view base, int row,
                    std::string& found) {
     const int64_t length = file.length();
-    platform::PieceReader reader(file, kPieceBytes, kBlockBytes);
-    bool matched = false;
-    const auto onPiece = [base, &found, &matched](const platform::LinePiece& piece) {
-        if (piece.continuesLine || !matches(piece.bytes.data(), piece.bytes.size(), base)) {
-            return true;
-        }
-        found = shownLine(piece.bytes.data(), piece.bytes.size());
-        matched = true;
-        return false;
-    };
-    while (!reader.atEnd()) {
+    const LineStartSearch search(base);
+    std::vector<char> buffer(search.overlap() + kBlockBytes);
+    std::size_t kept = 1;
+    buffer[0] = '\n';
+    for (int64_t position = 0;;) {
         if (const ListEnd keys = lookAtKeys(); keys != ListEnd::NotFound) return keys;
-        reader.readBlock(onPiece);
-        if (matched) return ListEnd::Found;
-        showProgress(row, percentOf(reader.position(), length));
+        const std::size_t got = file.readAt(position, buffer.data() + kept, kBlockBytes);
+        const bool atEnd = got < kBlockBytes;
+        const std::string_view bytes(buffer.data(), kept + got);
+        const std::size_t line = search.find(bytes, atEnd);
+        if (line != std::string_view::npos) {
+            found = shownLine(file, position - static_cast<int64_t>(kept - line));
+            return ListEnd::Found;
+        }
+        position += static_cast<int64_t>(got);
+        showProgress(row, percentOf(position, length));
+        if (atEnd) return ListEnd::NotFound;
+        kept = std::min(search.overlap(), bytes.size());
+        std::memmove(buffer.data(), bytes.data() + bytes.size() - kept, kept);
     }
-    return ListEnd::NotFound;
 }
 
 bool isViewedList(const std::string& path, const std::string& viewed) {

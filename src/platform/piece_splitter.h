@@ -57,10 +57,13 @@ private:
     // that completes it. `used` is told how many bytes were taken.
     bool extendCarry(std::string_view block, std::size_t& used);
 
+    // `endsLine`: the piece's last byte is a line feed (known to the caller,
+    // so that it is not read again).
     template <typename OnPiece>
-    bool give(OnPiece& onPiece, int64_t offset, const char* bytes, std::size_t size) {
+    bool give(OnPiece& onPiece, int64_t offset, const char* bytes, std::size_t size,
+              bool endsLine) {
         const LinePiece piece{offset, std::string_view(bytes, size), lineOpen_};
-        lineOpen_ = bytes[size - 1] != '\n';
+        lineOpen_ = !endsLine;
         if constexpr (std::is_void_v<std::invoke_result_t<OnPiece&, const LinePiece&>>) {
             onPiece(piece);
             return true;
@@ -110,7 +113,8 @@ bool PieceSplitter::feed(std::string_view block, OnPiece&& onPiece) {
     std::size_t at = 0;
     if (!carry_.empty()) {
         if (!extendCarry(block, at)) return true;
-        const bool goOn = give(onPiece, carryStart_, carry_.data(), carry_.size());
+        const bool goOn =
+            give(onPiece, carryStart_, carry_.data(), carry_.size(), carry_.back() == '\n');
         carry_.clear();
         if (!goOn) return false;
     }
@@ -120,19 +124,20 @@ bool PieceSplitter::feed(std::string_view block, OnPiece&& onPiece) {
     const bool goOn = forEachLineFeed(bytes + from, size - from, [&](std::size_t feedAt) {
         const std::size_t lineEnd = from + feedAt + 1;
         for (; lineEnd - at > maxBytes_; at += maxBytes_) {
-            if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_)) {
+            if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_,
+                      false)) {
                 return false;
             }
         }
         const bool taken =
-            give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, lineEnd - at);
+            give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, lineEnd - at, true);
         at = lineEnd;
         return taken;
     });
     if (!goOn) return false;
     // No line feed is left: every full maxBytes of the rest is a read.
     for (; size - at >= maxBytes_; at += maxBytes_) {
-        if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_)) {
+        if (!give(onPiece, blockStart + static_cast<int64_t>(at), bytes + at, maxBytes_, false)) {
             return false;
         }
     }
@@ -144,7 +149,8 @@ bool PieceSplitter::feed(std::string_view block, OnPiece&& onPiece) {
 template <typename OnPiece>
 bool PieceSplitter::finish(OnPiece&& onPiece) {
     if (carry_.empty()) return true;
-    const bool goOn = give(onPiece, carryStart_, carry_.data(), carry_.size());
+    // What is carried has no line feed.
+    const bool goOn = give(onPiece, carryStart_, carry_.data(), carry_.size(), false);
     carry_.clear();
     return goOn;
 }

@@ -34,20 +34,22 @@ bool isBlank(char c) {
 
 constexpr CaseTable kCp437Case = caseTable();
 
-void trim(std::string& text) {
+std::string_view trimmedView(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && isTrimmed(text[end - 1])) --end;
     std::size_t begin = 0;
     while (begin < end && isTrimmed(text[begin])) ++begin;
-    text.erase(end);
+    return text.substr(begin, end - begin);
+}
+
+void trim(std::string& text) {
+    const std::string_view kept = trimmedView(text);
+    const auto begin = static_cast<std::size_t>(kept.data() - text.data());
+    text.erase(begin + kept.size());
     text.erase(0, begin);
 }
 
-std::string trimmed(std::string_view text) {
-    std::string result(text);
-    trim(result);
-    return result;
-}
+std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
 
 std::size_t findNoCase(std::string_view haystack, std::string_view needle) {
     if (needle.size() > haystack.size()) return std::string::npos;

@@ -10,6 +10,8 @@ namespace platform {
 // Removes blanks, tabs, CR and LF at both ends, in place.
 void trim(std::string& text);
 std::string trimmed(std::string_view text);
+// The same without a copy: a view into `text`.
+std::string_view trimmedView(std::string_view text);
 
 // Position of needle in haystack, letters compared without regard to case
 // (see foldCase); std::string::npos when absent. An empty needle is found at 0.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
 #include <optional>
 
 #include "fido/node_address.h"
 #include "nodelist/sysop_lookup.h"
+#include "platform/block_search.h"
 #include "platform/piece_splitter.h"
 #include "platform/text.h"
 #include "settings/config.h"
@@ -314,10 +314,11 @@ AddressLine findAddressLine(platform::BinaryFile& list, std::string_view target,
     std::vector<char> block(kAddressBlockBytes);
     const char* blockEnd = nullptr;
     const char* nextMark = nullptr;  // in the block, at or after the piece's start
+    const platform::BlockSearch markSearch(mark, platform::LetterCase::Exact);
     const auto markFrom = [&](const char* from) {
-        const void* at = memmem(from, static_cast<std::size_t>(blockEnd - from), mark.data(),
-                                mark.size());
-        return at != nullptr ? static_cast<const char*>(at) : blockEnd;
+        const std::size_t at =
+            markSearch.find(std::string_view(from, static_cast<std::size_t>(blockEnd - from)));
+        return at != std::string_view::npos ? from + at : blockEnd;
     };
     const auto onPiece = [&](const platform::LinePiece& piece) {
         const char* begin = piece.bytes.data();

@@ -192,6 +192,38 @@ TEST_F(NewFilesTest, EscStopsBeforeTheNextLineAndIsNotTheKeyThatEnds) {
     EXPECT_EQ(keys.pendingKeys(), 0u);  // 'x' ended the report
 }
 
+// New entries among old ones in every position of the looks at the keyboard
+// (one before every 64 lines), and an Esc seen by the third look: the report
+// holds the new files of the 128 lines before it, in the list's order.
+TEST_F(NewFilesTest, NewFilesAreReportedInOrderUpToTheLookThatSawEsc) {
+    class EscAtThirdLook : public ui::HeadlessBackend {
+    public:
+        ui::Key readKey(int timeoutMs) override {
+            if (timeoutMs != 0) return 'x';
+            return ++looks == 3 ? ui::key::kEsc : ui::key::kNone;
+        }
+        int looks = 0;
+    } backend;
+    std::string oldList;
+    std::string newList;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = entry("N" + std::to_string(i) + ".ZIP");
+        newList += line;
+        if (i % 5 != 0) {
+            oldList += line;
+        } else if (i < 128) {
+            expected += line;
+        }
+    }
+    std::optional<compare::SortedOldList> sorted = sort(newList, oldList);
+    ASSERT_TRUE(sorted.has_value());
+    ui::initScreen(backend);
+    EXPECT_EQ(compare::reportNewFiles(*sorted, failures.sink()), 26);
+    ui::initScreen(keys);
+    EXPECT_EQ(report(), expected);
+}
+
 TEST_F(NewFilesTest, ASecondComparisonFindingNothingLeavesNoReport) {
     EXPECT_EQ(runReport(entry("NEW.ZIP"), entry("OLD.ZIP")), 1);
     EXPECT_TRUE(reportExists());

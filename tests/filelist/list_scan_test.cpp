@@ -212,6 +212,44 @@ TEST_F(ListScanTest, TheRestOfALongLineBlockEdgesAndAFinalLineWithoutLineFeed) {
     EXPECT_EQ(resultAt(3, 5), "NODE ");
 }
 
+// The search looks for a line feed followed by the name, block by block:
+// a line start is found on either side of a block's end, the byte after the
+// name decides, and names without a '.' or with line feeds answer as the
+// reads do.
+TEST_F(ListScanTest, LineStartsAtBlockEdgesAndUnusualNames) {
+    constexpr std::size_t kBlock = 256 * 1024;
+    // Lines of blanks up to `end` bytes, the last ending in a line feed.
+    const auto filledTo = [](std::size_t end) {
+        std::string bytes;
+        while (bytes.size() + 64 < end) bytes += std::string(62, ' ') + "\r\n";
+        bytes += std::string(end - bytes.size() - 1, ' ') + "\n";
+        return bytes;
+    };
+    struct Case {
+        std::string list, name, shown;
+    };
+    const Case cases[] = {
+        {filledTo(kBlock) + "NODE.ZIP first of a block\r\n", "NODE.ZIP", "NODE.ZIP first of a block      "},
+        {filledTo(kBlock - 4) + "NODE.ZIP the name ends on the edge\r\n", "NODE.ZIP",
+         "NODE.ZIP the name ends on the e"},
+        {filledTo(kBlock - 4) + "NODES.ZIP no, a longer name\r\n", "NODE.ZIP", "Not found!     "},
+        {filledTo(kBlock - 2) + "NODE.ZIP the feed before the edge\r\n", "NODE.ZIP",
+         "NODE.ZIP the feed before the ed"},
+        {filledTo(kBlock - 4) + "NODE", "NODE.ZIP", "NODE                           "},
+        {"ABC.ZIP\r\n .ZIP after a blank\r\n", ".ZIP", " .ZIP after a blank            "},
+        {"ABC.ZIP\r\n", ".ZIP", "Not found!     "},
+        {"NODE\r\nNODE\nNODE.ZIP\r\n", "NODE\n", "NODE                           "},
+        {"NO\nDE.ZIP\r\n", "NO\nDE.ZIP", "Not found!     "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        addList(0, "EDGE", c.list);
+        backend.pushKey('Y');
+        EXPECT_TRUE(scan(ScanMode::Scan, c.name));
+        EXPECT_EQ(resultAt(1, static_cast<int>(c.shown.size())), c.shown);
+    }
+}
+
 TEST_F(ListScanTest, ASlotWithoutAliasStillGetsItsResultOnItsOwnRow) {
     addList(0, "A", "NODE.ZIP first\r\n");
     dir.write("NOALIAS.LST", "NODE.ZIP second\r\n");

@@ -17,6 +17,7 @@ TEST(Text, TrimRemovesBlankTabCrLfAtBothEndsOnly) {
         platform::trim(text);
         EXPECT_EQ(text, c.out) << '"' << c.in << '"';
         EXPECT_EQ(platform::trimmed(c.in), c.out);
+        EXPECT_EQ(platform::trimmedView(c.in), c.out);
     }
 }
 
