@@ -25,6 +25,10 @@ void reportLines(std::ostream& report, std::string_view cp437Text) {
     }
 }
 
+void reportFailure(std::ostream& report, const std::string& line1, const std::string& line2) {
+    reportLines(report, line1 + "\n" + line2);
+}
+
 ui::Key CommandLineBackend::readKey(int timeoutMs) {
     // A look at the keyboard: nobody has typed.
     if (timeoutMs >= 0) return ui::key::kNone;

@@ -13,6 +13,8 @@ namespace app {
 // CP437 text as a script's log shows it: each line that is not blank,
 // trimmed, in UTF-8, after "varo: ".
 void reportLines(std::ostream& report, std::string_view cp437Text);
+// The two lines of the box the screens would show, so.
+void reportFailure(std::ostream& report, const std::string& line1, const std::string& line2);
 
 // The screen's stand-in while a command runs: nothing is drawn and nobody
 // types. A wait for a key is answered with Esc, so that a question is

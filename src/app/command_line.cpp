@@ -21,16 +21,13 @@
 #include "netmail/request_log.h"
 #include "netmail/request_writer.h"
 #include "netmail/thanks_rescan.h"
-#include "nodelist/nodelist_source.h"
 #include "platform/charset.h"
 #include "platform/directory.h"
-#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
 #include "platform/process.h"
 #include "platform/rundir.h"
 #include "platform/system_error.h"
-#include "platform/temp_files.h"
 #include "platform/text.h"
 #include "request/request_buffer.h"
 #include "settings/config.h"
@@ -195,10 +192,6 @@ RunOptions runOptionsOf(const ParsedCommand& parsed) {
     return options;
 }
 
-void reportFailure(std::ostream& err, const std::string& line1, const std::string& line2) {
-    reportLines(err, line1 + "\n" + line2);
-}
-
 int usageError(std::ostream& err, const std::string& error) {
     err << "varo: " << error << "\n" << kUsage;
     return kExitUsage;
@@ -260,51 +253,29 @@ bool loadSettings(Run& run, const RunOptions& options, std::ostream& err) {
     return false;
 }
 
-// The open user list and the index that fits it: the stored one while the
-// list is unchanged, else none (every search then reads the whole list).
-bool openUserList(Run& run) {
-    const settings::Config& c = run.settings.config;
-    const nodelist::ListSource source = nodelist::resolveListSource(c.userlistPath);
-    if (!source.found.ok()) return false;
-    if (source.kind == nodelist::SourceKind::Nodelist) {
-        return openNodelist(run.users, source.found.path);
-    }
-    const std::string& path = source.found.path;
-    platform::DosStamp stamp;
-    if (!platform::fileDosStamp(path, stamp) ||
-        !run.users.file.open(path, platform::OpenMode::Read)) {
-        return false;
-    }
-    if (c.userlistStamp != 0 && c.userlistStamp == userlist::listStamp(stamp)) {
-        run.users.index =
-            userlist::indexTable(userlist::decodeIndexRecords(run.settings.indexRegion));
-    }
-    return true;
-}
-
-// The first line of the list, trimmed, whose address is `address` (complete);
-// the list is read no further.
-std::optional<std::string> firstLineOfAddress(Run& run, const std::string& address) {
-    if (run.users.nodelist) {
-        return nodelistLineAt(run.users.nodelist->index, *fido::parseFullAddress(address));
-    }
-    const userlist::AddressLine hit = userlist::findAddressLine(
-        run.users.file, address, platform::trimmed(run.settings.config.ownAddress));
+// The first line of the list, trimmed, whose address is `address`; the list
+// is read no further.
+std::optional<std::string> firstLineOfAddress(Run& run, const fido::NodeAddress& address) {
+    if (run.users.nodelist) return nodelistLineAt(run.users.nodelist->index, address);
+    const userlist::AddressLine hit =
+        userlist::findAddressLine(run.users.file, fido::formatAddress(address),
+                                  platform::trimmed(run.settings.config.ownAddress));
     if (hit.end != userlist::AddressScan::Found) return std::nullopt;
     return platform::trimmed(hit.line);
 }
 
-// The target as the screens complete it; empty when it is no address.
-std::string completedAddress(const std::string& typed, const settings::Config& c) {
+// The target as the screens complete it, parsed; none when it is no address.
+std::optional<fido::NodeAddress> completedAddress(const std::string& typed,
+                                                  const settings::Config& c) {
     std::string address = platform::trimmed(typed);
-    if (!fido::isAddressText(address)) return {};
+    if (!fido::isAddressText(address)) return std::nullopt;
     fido::completeAddress(address, platform::trimmed(c.ownAddress));
-    return fido::parseFullAddress(address) ? address : std::string();
+    return fido::parseFullAddress(address);
 }
 
 // The sysop of `address` in the user list opened, given names first; none
 // when there is no list or no line.
-std::optional<std::string> sysopFromUserList(Run& run, const std::string& address) {
+std::optional<std::string> sysopFromUserList(Run& run, const fido::NodeAddress& address) {
     if (run.users.disabled) return std::nullopt;
     const std::optional<std::string> line = firstLineOfAddress(run, address);
     if (!line) return std::nullopt;
@@ -367,7 +338,7 @@ int writeMessages(const netmail::Sender& from, const fido::FileRequest& request,
 
 // A request as the words give it, checked; `error` says what is wrong.
 struct RequestWords {
-    std::string address;  // completed
+    std::optional<fido::NodeAddress> target;  // completed
     std::vector<fido::RequestedName> names;
     std::string sysop;  // empty: from the user list
     fido::StatusFlags flags = fido::kDefaultStatusFlags;
@@ -380,7 +351,7 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
         words.error = std::move(error);
         return words;
     };
-    words.address = completedAddress(parsed.operands.front(), c);
+    words.target = completedAddress(parsed.operands.front(), c);
     std::vector<std::string> names;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         names.push_back(fromArgument(parsed.operands[i]));
@@ -444,7 +415,7 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
     const settings::Config& c = run.settings.config;
     const RequestWords words = requestWords(parsed, c);
     // Nothing is written to an address that is not one.
-    if (words.address.empty()) {
+    if (!words.target) {
         reportFailure(err, "Invalid Adress!", parsed.operands.front());
         return kExitUsage;
     }
@@ -457,14 +428,14 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         return kExitFailed;
     }
     from->flags = words.flags;  // for this request only: the file is not written
-    run.users.disabled = !openUserList(run);
-    const fido::NodeAddress target = *fido::parseFullAddress(words.address);
+    userlist::openForLookups(run.settings, run.users);
+    const fido::NodeAddress& target = *words.target;
     if (const int checked = checkNodelistTarget(run.users, target, parsed.has("force"), err);
         checked != kExitOk) {
         return checked;
     }
     const std::string sysop =
-        words.sysop.empty() ? sysopFromUserList(run, words.address).value_or(kDefaultSysop)
+        words.sysop.empty() ? sysopFromUserList(run, target).value_or(kDefaultSysop)
                             : words.sysop;
     const fido::FileRequest request{{target, sysop}, words.names};
     netmail::logRequest(run.log, request);
@@ -584,7 +555,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     if (const std::string bad = lookupWordsError(parsed); !bad.empty()) return usageError(err, bad);
     Run run;
     if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
-    if (!openUserList(run)) {
+    if (!userlist::openForLookups(run.settings, run.users)) {
         reportFailure(err, "Wrong path to FIDOUSER.LST specified!",
                       "Automatic name lookup disabled!");
         return kExitFailed;
@@ -592,11 +563,11 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     if (isNodelistSearch(parsed)) return searchNodelist(run.users, parsed, out, err);
     const settings::Config& c = run.settings.config;
     const std::string wanted = platform::trimmed(fromArgument(parsed.operands.front()));
-    const std::string address = completedAddress(wanted, c);
+    const std::optional<fido::NodeAddress> address = completedAddress(wanted, c);
     std::vector<std::string> lines;
     bool tooMany = false;
-    if (!address.empty()) {
-        if (std::optional<std::string> line = firstLineOfAddress(run, address)) {
+    if (address) {
+        if (std::optional<std::string> line = firstLineOfAddress(run, *address)) {
             lines.push_back(std::move(*line));
         }
     } else {
@@ -606,7 +577,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     }
     printLines(out, lines);
     if (lines.empty()) {
-        if (address.empty()) {
+        if (!address) {
             reportFailure(err, "No such catchword found in list",
                           "Try again or reindex FIDOUSER.LST");
         } else {

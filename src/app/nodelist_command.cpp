@@ -30,10 +30,6 @@ constexpr std::array<SearchOption, 4> kSearches{{
     {"place", nodelist::SearchField::Place, "place"},
 }};
 
-void reportFailure(std::ostream& err, const std::string& line1, const std::string& line2) {
-    reportLines(err, line1 + "\n" + line2);
-}
-
 int failedWith(std::ostream& err, const nodelist::Outcome& outcome) {
     reportFailure(err, outcome.failure, outcome.remedy);
     return kExitFailed;
@@ -109,13 +105,6 @@ int runNodelistCommand(const settings::Config& config, const ParsedCommand& pars
     const nodelist::UserlistLayout layout =
         nodelist::layoutNamed(parsed.has("layout") ? parsed.value("layout") : "ulc").value();
     return writeUserlist(list.path, parsed.value("userlist"), layout, out, err);
-}
-
-bool openNodelist(userlist::UserList& users, const std::string& path) {
-    users.nodelist = nodelist::loadNodelistIndex(path);
-    if (users.nodelist->outcome.ok()) return true;
-    users.nodelist.reset();
-    return false;
 }
 
 std::optional<std::string> nodelistLineAt(const nodelist::NodelistIndex& index,

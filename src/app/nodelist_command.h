@@ -24,9 +24,6 @@ std::string nodelistWordsError(const ParsedCommand& parsed);
 int runNodelistCommand(const settings::Config& config, const ParsedCommand& parsed,
                        std::ostream& out, std::ostream& err);
 
-// Reads the nodelist at `path` into the run's user list for the lookups.
-bool openNodelist(userlist::UserList& users, const std::string& path);
-
 // The line of the sysop at `address` as FIDOUSER.LST writes it (trimmed);
 // none when the node is not listed or names no sysop.
 std::optional<std::string> nodelistLineAt(const nodelist::NodelistIndex& index,

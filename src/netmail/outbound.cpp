@@ -105,13 +105,15 @@ public:
 
     OutboundResult acquire(std::chrono::milliseconds wait, const std::function<void()>& waiting) {
         const int64_t deadline = platform::monotonicMs() + wait.count();
-        for (bool told = false;; told = true) {
+        bool told = false;
+        for (;;) {
             const OutboundResult result = tryOnce();
             if (result == OutboundResult::Busy && removeStaleFlag(path_, directory_)) continue;
             if (result != OutboundResult::Busy || platform::monotonicMs() >= deadline) {
                 return result;
             }
             if (!told && waiting) waiting();
+            told = true;
             std::this_thread::sleep_for(kBusyRetry);
         }
     }
@@ -271,9 +273,9 @@ OutboundResult writeOutboundRequest(const OutboundRequest& request,
 
 RemovalResult removeWaitingRequest(const WaitingRequest& listed, std::chrono::milliseconds busyWait,
                                    std::vector<std::string>& removed) {
-    const std::size_t slash = listed.path.rfind('/');
-    const std::string name = listed.path.substr(slash + 1);
-    const OutboundNode node{platform::directoryOf(listed.path), name.substr(0, name.find('.'))};
+    const std::string_view name = platform::fileNameOf(listed.path);
+    const OutboundNode node{platform::directoryOf(listed.path),
+                            std::string(name.substr(0, name.find('.')))};
     BusyFlag busy(node);
     switch (busy.acquire(busyWait, {})) {
         case OutboundResult::Written:

@@ -47,8 +47,9 @@ std::string maskedLine(std::string_view line) {
 }
 
 std::string flowBeside(const std::string& directory, const std::string& stem) {
-    for (const char* extension : {"clo", "dlo", "flo", "hlo"}) {
-        if (!platform::findNameNoCase(directory, stem + "." + extension).empty()) return extension;
+    for (const std::string_view extension : kFlowExtensions) {
+        const std::string name = stem + "." + std::string(extension);
+        if (!platform::findNameNoCase(directory, name).empty()) return std::string(extension);
     }
     return {};
 }
@@ -126,10 +127,8 @@ std::vector<WaitingRequest> listWaitingRequests(std::string_view outbound, uint1
     std::vector<WaitingRequest> found;
     listZone(found, base, ownZone);
     // Other zones lie beside the outbound: "<outbound>.<zone in three hex digits>".
-    const std::size_t slash = base.rfind('/');
-    const std::string parent =
-        slash == std::string::npos ? "" : base.substr(0, std::max<std::size_t>(slash, 1));
-    const std::string own = slash == std::string::npos ? base : base.substr(slash + 1);
+    const std::string parent = platform::directoryOf(base);
+    const std::string own(platform::fileNameOf(base));
     for (const platform::DirEntry& e : platform::listDirectory(parent, own + ".*")) {
         if (!e.isDirectory || e.name.size() != own.size() + 4 ||
             e.name.compare(0, own.size(), own) != 0)

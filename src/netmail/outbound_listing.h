@@ -14,6 +14,9 @@
 
 namespace netmail {
 
+// The extensions of a node's flow files, the poll of a request among them.
+constexpr std::string_view kFlowExtensions[] = {"clo", "dlo", "flo", "hlo"};
+
 struct WaitingName {
     std::string name;   // the first word of the line
     std::string shown;  // the whole line, every "!password" shown as "!***"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fido/node_address.h"
+#include "netmail/outbound_listing.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
 #include "ui/cp437.h"
@@ -12,14 +13,14 @@ namespace netmail {
 
 namespace {
 
-constexpr std::string_view kFlowExtensions[] = {".clo", ".dlo", ".flo", ".hlo"};
-
 bool isFlowFile(std::string_view path) {
-    return std::any_of(
-        std::begin(kFlowExtensions), std::end(kFlowExtensions), [path](std::string_view extension) {
-            return path.size() > extension.size() &&
-                   platform::equalsNoCase(path.substr(path.size() - extension.size()), extension);
-        });
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string_view extension = path.substr(dot + 1);
+    return std::any_of(std::begin(kFlowExtensions), std::end(kFlowExtensions),
+                       [extension](std::string_view flow) {
+                           return platform::equalsNoCase(extension, flow);
+                       });
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ constexpr int kProgressRow = 8;
 constexpr int kNodelistRow = 7;
 constexpr int kValueCol = 16;    // under the target's values
 constexpr int kValueWidth = 33;  // to the window's right edge
-constexpr int kScreenCols = 80;
 
 std::string format(const char* pattern, int64_t value) {
     char text[32];
@@ -199,7 +198,7 @@ void showNodelistEntry(const nodelist::NodelistIndex& index, const fido::NodeAdd
     ui::clearToEol();
     const std::optional<std::size_t> at = index.find(node);
     if (!at) return;
-    std::string entry = std::string(index.systemName(*at)) + ", " + std::string(index.place(*at));
+    std::string entry = index.systemName(*at) + ", " + index.place(*at);
     entry.resize(std::min<std::size_t>(entry.size(), kValueWidth));
     ui::printAt(kNodelistRow, 0, ui::textAttr(), " System/Place:");
     ui::printAt(kNodelistRow, kValueCol, ui::kAttrValue, entry);
@@ -223,7 +222,7 @@ bool requestAnyway(const std::optional<nodelist::RequestCheck>& check) {
     const std::string question = check->question + " ";
     const int width = static_cast<int>(question.size()) + 5;
     return ui::questionBox(question, false,
-                           {.row = 16, .col = std::max(0, (kScreenCols - width) / 2)});
+                           {.row = 16, .col = std::max(0, (ui::kScreenCols - width) / 2)});
 }
 
 // Asks, and sends on yes. The outcome, with the dialog's window still open.

@@ -189,4 +189,27 @@ IndexBuild buildListIndex(settings::Settings& settings, UserList& users,
     return build;
 }
 
+bool openForLookups(const settings::Settings& settings, UserList& users) {
+    users.disabled = true;
+    const nodelist::ListSource source = nodelist::resolveListSource(settings.config.userlistPath);
+    if (!source.found.ok()) return false;
+    if (source.kind == nodelist::SourceKind::Nodelist) {
+        IndexBuild unused;  // a script tells the operator nothing of a load
+        loadNodelist(users, source.found.path, unused, {});
+        return !users.disabled;
+    }
+    const std::string& path = source.found.path;
+    platform::DosStamp stamp;
+    if (!platform::fileDosStamp(path, stamp) ||
+        !users.file.open(path, platform::OpenMode::Read)) {
+        return false;
+    }
+    const uint16_t stored = settings.config.userlistStamp;
+    if (stored != 0 && stored == listStamp(stamp)) {
+        users.index = indexTable(decodeIndexRecords(settings.indexRegion));
+    }
+    users.disabled = false;
+    return true;
+}
+
 }  // namespace userlist
