@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "compare/filelist_sort.h"
 #include "compare/new_files.h"
+#include "fido/file_request.h"
 #include "fido/node_address.h"
 #include "fido/subjects.h"
 #include "filelist/chosen_list.h"
@@ -207,11 +208,6 @@ std::string_view fileExtension(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-bool hasBlankOrControl(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-}
-
 // The run placed as the screens would place it, its log saying once on
 // `err` that it cannot be written.
 void placeCommandRun(Run& run, const RunOptions& options, std::ostream& err) {
@@ -298,7 +294,7 @@ std::optional<fido::StatusFlags> statusFlagsFor(const ParsedCommand& parsed,
 // The names must each make one word of a request.
 std::optional<std::string> badName(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        if (name.empty() || name.size() > kNameChars || hasBlankOrControl(name) ||
+        if (name.empty() || name.size() > kNameChars || fido::holdsBlankOrControl(name) ||
             name.front() == '!') {
             return "Not a file name to request: " + name;
         }
@@ -359,7 +355,7 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
     if (const std::optional<std::string> bad = badName(names)) return fail(*bad);
     const std::string password = fromArgument(parsed.value("password"));
     if (parsed.has("password") &&
-        (password.empty() || password.size() > kPasswordChars || hasBlankOrControl(password))) {
+        (password.empty() || password.size() > kPasswordChars || fido::holdsBlankOrControl(password))) {
         return fail("Not a request password: " + parsed.value("password"));
     }
     for (const std::string& name : names) words.names.push_back({name, password});

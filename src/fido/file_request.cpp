@@ -6,14 +6,14 @@
 
 namespace fido {
 
-namespace {
+bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-}  // namespace
+bool holdsBlankOrControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == ' ' || isControlByte(c); });
+}
 
 std::string requestableName(std::string_view text) {
-    const auto end = std::find_if(text.begin(), text.end(), isControl);
+    const auto end = std::find_if(text.begin(), text.end(), isControlByte);
     return platform::trimmed(text.substr(0, static_cast<std::size_t>(end - text.begin())));
 }
 

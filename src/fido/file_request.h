@@ -28,6 +28,13 @@ struct FileRequest {
     std::vector<RequestedName> names;
 };
 
+// The bytes no header field, subject or ".req" line may hold: below 0x20,
+// and DEL.
+bool isControlByte(char c);
+// Whether a text holds a blank or a control byte: such a text is more than
+// one word of a request.
+bool holdsBlankOrControl(std::string_view text);
+
 // A name as it may go into a subject or a ".req" line: trimmed, and ending
 // at the first NUL or other control byte, which every reader would take for
 // the end of the text or of the line.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "fido/file_request.h"
 #include "fido/node_address.h"
 #include "platform/text.h"
 #include "platform/words.h"
@@ -32,7 +33,7 @@ void putText(std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size,
              std::string_view text) {
     std::string shown;
     std::copy_if(text.begin(), text.end(), std::back_inserter(shown),
-                 [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+                 [](char c) { return !isControlByte(c); });
     const std::size_t length = std::min(shown.size(), size - 1);  // the zero byte stays
     std::copy_n(shown.begin(), length, bytes.begin() + offset);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fido/file_request.h"
 #include "filelist/chosen_list.h"
 #include "filelist/line_index.h"
 #include "filelist/page_selection.h"
@@ -247,10 +248,7 @@ Handled search(Viewer& v) {
 // its rest a file name of its own.
 bool checkPassword(std::string& text) {
     platform::trim(text);
-    const bool oneWord = std::none_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-    });
-    if (oneWord) return true;
+    if (!fido::holdsBlankOrControl(text)) return true;
     ui::errorBox("A password is one word!", "No blanks or control characters in it");
     return false;
 }

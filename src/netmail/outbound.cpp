@@ -227,7 +227,7 @@ std::string_view flowExtension(fido::StatusFlags flags) {
 std::string requestLine(const fido::RequestedName& name) {
     std::string line;
     for (char c : fido::requestWord(name)) {
-        if (static_cast<unsigned char>(c) >= 0x20) line += c;
+        if (!fido::isControlByte(c)) line += c;
     }
     return platform::trimmed(line);
 }
