@@ -20,7 +20,6 @@
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
-#include "ui/filepicker.h"
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -395,23 +394,6 @@ struct ListRole {
 constexpr ListRole kNewList{" Select NEW file!", filelist::UnpackSlot::New};
 constexpr ListRole kOldList{" Select OLD file!", filelist::UnpackSlot::Old};
 
-std::optional<std::string> pickList(const filelist::ChosenList& chosen) {
-    const std::string& previous = chosen.pickerMask;
-    const ui::QuestionBox box{.row = 8,
-                              .col = 22,
-                              .frameStyle = ui::FrameStyle::DoubleTop,
-                              .attr = ui::kAttrQuestionBox,
-                              .shadow = true,
-                              .height = 5};
-    std::string mask = "*.*";
-    if (!previous.empty() && ui::questionBox("Use previous path [Y,n] ", true, box)) {
-        mask = previous;
-    } else if (!filelist::chooseDrive()) {
-        return std::nullopt;
-    }
-    return ui::runFilePicker(ui::FilePicker{.mask = mask, .helpLine = false});
-}
-
 // The files chosen for a comparison, and the unpack directories they use.
 struct Choice {
     const settings::Config& config;
@@ -429,18 +411,16 @@ std::optional<std::string> chooseList(Choice& choice, const ListRole& role,
                                                                .textAttr = ui::kAttrNoticeWindow,
                                                                .shadow = true});
     ui::print(role.prompt);
-    std::optional<std::string> path = pickList(choice.chosen);
+    std::optional<std::string> path = filelist::pickListFile(choice.chosen, false);
     ui::closeWindow(window);
     platform::changeDirectory(remembered);
     if (!path) return std::nullopt;
     (role.slot == filelist::UnpackSlot::New ? choice.pickedNew : choice.pickedOld) = *path;
-
-    choice.chosen.pickerMask = path->substr(0, path->rfind('/') + 1) + "*.*";
     const int packer = filelist::packerIndexOf(*path);
     if (packer < 0) return path;
     choice.unpacked.use(role.slot);
-    return platform::trimmed(
-        filelist::unpackList(role.slot, *path, choice.config.packers[packer].command));
+    return platform::trimmed(filelist::unpackList(
+        role.slot, *path, choice.config.packers[packer].command, choice.chosen.unpackLimit));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace fido {
 using StatusFlags = uint16_t;
 constexpr StatusFlags kFlagPrivate = 0x0001;
 constexpr StatusFlags kFlagCrash = 0x0002;
+constexpr StatusFlags kFlagSent = 0x0008;  // the mailer has sent it
 constexpr StatusFlags kFlagKillSent = 0x0080;
 constexpr StatusFlags kFlagLocal = 0x0100;
 constexpr StatusFlags kFlagHold = 0x0200;

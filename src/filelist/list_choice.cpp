@@ -309,22 +309,25 @@ bool chooseDrive() {
     return true;
 }
 
-void requestList(Browsing& browsing) {
-    ChosenList& chosen = browsing.chosen;
-    const std::string remembered = platform::currentDirectory();
-    const ui::WindowId notice = ui::openWindow(15, 2, 17, 37, kNoticeFrame);
-    ui::print(" Select Filelist to request from!");
-
+std::optional<std::string> pickListFile(ChosenList& chosen, bool helpLine) {
     std::string mask = "*.*";
     if (!chosen.pickerMask.empty() &&
         ui::questionBox("Use previous path [Y,n] ", true, kPreviousPathBox)) {
         mask = chosen.pickerMask;
     } else if (!chooseDrive()) {
-        ui::closeWindow(notice);
-        platform::changeDirectory(remembered);
-        return;
+        return std::nullopt;
     }
-    const std::optional<std::string> picked = ui::runFilePicker(ui::FilePicker{.mask = mask});
+    std::optional<std::string> picked =
+        ui::runFilePicker(ui::FilePicker{.mask = mask, .helpLine = helpLine});
+    if (picked) chosen.pickerMask = platform::joinPath(platform::directoryOf(*picked), "*.*");
+    return picked;
+}
+
+void requestList(Browsing& browsing) {
+    const std::string remembered = platform::currentDirectory();
+    const ui::WindowId notice = ui::openWindow(15, 2, 17, 37, kNoticeFrame);
+    ui::print(" Select Filelist to request from!");
+    const std::optional<std::string> picked = pickListFile(browsing.chosen, true);
     ui::closeWindow(notice);
     platform::changeDirectory(remembered);
     if (!picked) return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ void viewListFile(Browsing& browsing, const std::string& path);
 // the current directory (as a DOS drive keeps its own); the answer is then
 // true. Esc answers false.
 bool chooseDrive();
+
+// The file the operator picks with the file picker: from the directory
+// picked from last when he says so ("Use previous path [Y,n] "), else from
+// the drive he chooses; nothing when he gives up. The directory picked from
+// is remembered in `chosen` for the next time. The current directory may
+// be another afterwards.
+std::optional<std::string> pickListFile(ChosenList& chosen, bool helpLine);
 
 // The archive type of a path by its file name's extension, letters in any
 // case: 0 ARC, 1 ZIP, 2 ZOO, 3 LZH, 4 PAK, 5 ARJ (the unpacker slots); -1

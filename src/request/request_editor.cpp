@@ -33,7 +33,6 @@ constexpr std::size_t kRequestLineShown = 60;
 // A request message is a few hundred bytes; its kludges stand at the start.
 constexpr std::size_t kReadLimit = 64 * 1024;
 
-constexpr fido::StatusFlags kFlagSent = 0x0008;
 
 struct WaitingMessage {
     std::string fileName;        // as spelled in the directory
@@ -62,7 +61,7 @@ std::string displayLine(const std::string& fileName, const fido::StoredMessage& 
 }
 
 bool isWaitingRequest(const fido::StoredMessage& message) {
-    return message.isFileRequest() && (message.attributes & kFlagSent) == 0;
+    return message.isFileRequest() && (message.attributes & fido::kFlagSent) == 0;
 }
 
 std::vector<WaitingMessage> scanWaitingMessages(const RequestRoad& road) {
