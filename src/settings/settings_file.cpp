@@ -209,8 +209,10 @@ namespace {
 // Replaces the file a save goes to, its directory made first for the user's
 // own file; from then on that file is the one read.
 bool replaceSaved(Settings& settings, const std::vector<uint8_t>& bytes) {
-    const std::string directory = platform::directoryOf(settings.userPath);
-    if (!directory.empty() && !platform::makeDirectories(directory)) return false;
+    if (!settings.userPath.empty() &&
+        !platform::makeDirectories(platform::directoryOf(settings.userPath))) {
+        return false;
+    }
     if (!platform::replaceFile(savePath(settings), bytes)) return false;
     if (!settings.userPath.empty()) settings.path = std::exchange(settings.userPath, {});
     return true;
