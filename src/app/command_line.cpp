@@ -363,7 +363,7 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
     if (!flags) return fail("--crash and --hold exclude each other");
     words.flags = *flags;
     // The header holds CP437: a name it cannot hold would go out as '?'.
-    const std::optional<std::string> sysop = ui::utf8ToCp437Exactly(parsed.value("to"));
+    const std::optional<std::string> sysop = platform::toCp437Exact(parsed.value("to"));
     if (!sysop) return fail("--to holds characters a message cannot carry: " + parsed.value("to"));
     words.sysop = platform::trimmed(*sysop);
     if (parsed.has("to") && words.sysop.empty()) return fail("--to needs a name");

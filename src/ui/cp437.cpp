@@ -111,33 +111,15 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-// Each character's CP437 byte, or `lacking` when CP437 has none; false when
-// `lacking` is 0 and one was lacking.
-bool convertUtf8(std::string_view utf8, std::string& out, char lacking) {
+std::string utf8ToCp437(std::string_view utf8) {
+    std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const long c = decodeUtf8(utf8, pos);
         const int byte = c < 0 ? -1 : unicodeToCp437(static_cast<char32_t>(c));
-        if (byte < 0 && lacking == '\0') return false;
-        out += byte < 0 ? lacking : static_cast<char>(byte);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
-    return true;
-}
-
-}  // namespace
-
-std::string utf8ToCp437(std::string_view utf8) {
-    std::string out;
-    convertUtf8(utf8, out, '?');
-    return out;
-}
-
-std::optional<std::string> utf8ToCp437Exactly(std::string_view utf8) {
-    std::string out;
-    if (!convertUtf8(utf8, out, '\0')) return std::nullopt;
     return out;
 }
 

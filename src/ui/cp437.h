@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,5 @@ int unicodeToCp437(char32_t codePoint);
 std::string cp437ToUtf8(std::string_view bytes);
 // Characters CP437 lacks become '?'.
 std::string utf8ToCp437(std::string_view utf8);
-// The same, but nothing when a character is not valid UTF-8 or CP437 lacks it.
-std::optional<std::string> utf8ToCp437Exactly(std::string_view utf8);
 
 }  // namespace ui
