@@ -348,17 +348,22 @@ RequestWords requestWords(const ParsedCommand& parsed, const settings::Config& c
         return words;
     };
     words.target = completedAddress(parsed.operands.front(), c);
+    // A name or password is sent in CP437: a character it lacks would go out
+    // as '?', which a mailer takes for any character.
     std::vector<std::string> names;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
-        names.push_back(fromArgument(parsed.operands[i]));
+        const std::optional<std::string> name = platform::toCp437Exact(parsed.operands[i]);
+        if (!name) return fail("Not a file name to request: " + parsed.operands[i]);
+        names.push_back(*name);
     }
     if (const std::optional<std::string> bad = badName(names)) return fail(*bad);
-    const std::string password = fromArgument(parsed.value("password"));
+    const std::optional<std::string> password = platform::toCp437Exact(parsed.value("password"));
     if (parsed.has("password") &&
-        (password.empty() || password.size() > kPasswordChars || fido::holdsBlankOrControl(password))) {
+        (!password || password->empty() || password->size() > kPasswordChars ||
+         fido::holdsBlankOrControl(*password))) {
         return fail("Not a request password: " + parsed.value("password"));
     }
-    for (const std::string& name : names) words.names.push_back({name, password});
+    for (const std::string& name : names) words.names.push_back({name, password.value_or("")});
     const std::optional<fido::StatusFlags> flags = statusFlagsFor(parsed, c.statusFlags);
     if (!flags) return fail("--crash and --hold exclude each other");
     words.flags = *flags;

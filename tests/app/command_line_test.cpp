@@ -285,6 +285,11 @@ TEST_F(CommandLineTest, BadWordsAndFailedWritesGiveTheirExitCodesAndNoFile) {
         {{"request", "17", "!PW"}, app::kExitUsage, "Not a file name"},
         {{"request", "17", "FIFTEENCHARS.ZIP"}, app::kExitUsage, "Not a file name"},
         {{"request", "17", "--password", "A B", "F"}, app::kExitUsage, "Not a request password"},
+        // A name or password CP437 cannot hold is not sent with a '?' in it.
+        {{"request", "17", "PRICE\u20ac.ZIP"},
+         app::kExitUsage,
+         "Not a file name to request: PRICE\u20ac.ZIP"},
+        {{"request", "17", "--password", "PW\u20ac", "F"}, app::kExitUsage, "Not a request password"},
         {{"request", "17", "--to", " ", "F"}, app::kExitUsage, "--to needs a name"},
     };
     for (const auto& c : cases) {
