@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fido/line_terms.h"
 #include "filelist/list_choice.h"
-#include "platform/input_file.h"
 #include "platform/block_search.h"
+#include "platform/input_file.h"
+#include "platform/mapped_file.h"
 #include "platform/text.h"
 #include "settings/config.h"
 #include "ui/boxes.h"
@@ -22,9 +22,8 @@ namespace filelist {
 namespace {
 
 constexpr std::size_t kPieceBytes = 149;
-// Large enough that a search runs at the speed of the disk, small enough
-// that the keyboard and the percentage are looked at far more often than
-// every 20 ms.
+// Small enough that the keyboard and the percentage are looked at far more
+// often than every 20 ms, large enough that doing so costs nothing.
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kShownBytes = 31;
 constexpr int kResultCol = 16;
@@ -98,9 +97,8 @@ private:
 
 // The matching line as shown: its first bytes without its line end,
 // padded so that nothing of the percentage under it stays.
-std::string shownLine(const platform::InputFile& file, int64_t lineStart) {
-    char bytes[kShownBytes];
-    const std::string_view line(bytes, file.readAt(lineStart, bytes, kShownBytes));
+std::string shownLine(std::string_view text, std::size_t lineStart) {
+    const std::string_view line = text.substr(lineStart, kShownBytes);
     std::string shown(line.substr(0, line.find_first_of("\r\n")));
     shown.resize(kShownBytes, ' ');
     return shown;
@@ -126,31 +124,35 @@ void showProgress(int row, int percent) {
     ui::presentThrottled();
 }
 
-// Reads the list in blocks, looking for a matching line start, and looks
-// at the keyboard and writes the percentage once per block. Each block is
-// searched with the end of the one before, a line feed before the first.
-ListEnd searchList(const platform::InputFile& file, std::string_view base, int row,
-                   std::string& found) {
-    const int64_t length = file.length();
+// Whether the file's first line matches: the start counts as a line feed.
+bool firstLineMatches(const LineStartSearch& search, std::string_view text) {
+    const std::string head = '\n' + std::string(text.substr(0, search.overlap()));
+    return search.find(head, head.size() - 1 == text.size()) == 1;
+}
+
+// Searches the mapped list block by block, looking at the keyboard and
+// writing the percentage once per block. Each block is searched with the
+// end of the one before, so that a line feed, the name and the byte after
+// it are seen together.
+ListEnd searchList(std::string_view text, std::string_view base, int row, std::string& found) {
     const LineStartSearch search(base);
-    std::vector<char> buffer(search.overlap() + kBlockBytes);
-    std::size_t kept = 1;
-    buffer[0] = '\n';
-    for (int64_t position = 0;;) {
+    const auto length = static_cast<int64_t>(text.size());
+    for (std::size_t position = 0;;) {
         if (const ListEnd keys = lookAtKeys(); keys != ListEnd::NotFound) return keys;
-        const std::size_t got = file.readAt(position, buffer.data() + kept, kBlockBytes);
-        const bool atEnd = got < kBlockBytes;
-        const std::string_view bytes(buffer.data(), kept + got);
-        const std::size_t line = search.find(bytes, atEnd);
-        if (line != std::string_view::npos) {
-            found = shownLine(file, position - static_cast<int64_t>(kept - line));
+        if (position == 0 && firstLineMatches(search, text)) {
+            found = shownLine(text, 0);
             return ListEnd::Found;
         }
-        position += static_cast<int64_t>(got);
-        showProgress(row, percentOf(position, length));
-        if (atEnd) return ListEnd::NotFound;
-        kept = std::min(search.overlap(), bytes.size());
-        std::memmove(buffer.data(), bytes.data() + bytes.size() - kept, kept);
+        const std::size_t from = position - std::min(position, search.overlap());
+        const std::size_t end = std::min(text.size(), position + kBlockBytes);
+        const std::size_t line = search.find(text.substr(from, end - from), end == text.size());
+        if (line != std::string_view::npos) {
+            found = shownLine(text, from + line);
+            return ListEnd::Found;
+        }
+        position = end;
+        showProgress(row, percentOf(static_cast<int64_t>(position), length));
+        if (position == text.size()) return ListEnd::NotFound;
     }
 }
 
@@ -162,7 +164,8 @@ bool isViewedList(const std::string& path, const std::string& viewed) {
 // operator pressed Esc.
 bool scanOne(const ScanRow& row, std::string_view base, const std::string& viewed) {
     platform::InputFile file;
-    if (!file.open(row.path)) {
+    platform::MappedFile mapped;
+    if (!file.open(row.path) || !mapped.open(file)) {
         ui::printAt(row.row, kResultCol, ui::kAttrListScanAlert, "LIST NOT FOUND");
         return true;
     }
@@ -176,7 +179,7 @@ bool scanOne(const ScanRow& row, std::string_view base, const std::string& viewe
         return true;
     }
     std::string found;
-    switch (searchList(file, base, row.row, found)) {
+    switch (searchList(mapped.bytes(), base, row.row, found)) {
         case ListEnd::Aborted:
             return false;
         case ListEnd::Skipped:

@@ -30,6 +30,7 @@ public:
     std::size_t readAt(int64_t offset, void* buffer, std::size_t count) const;
 
 private:
+    friend class MappedFile;  // maps the very file opened, not one of its name
     int fd_ = -1;
 };
 

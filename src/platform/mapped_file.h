@@ -1,13 +1,16 @@
 // A plain file's bytes mapped read-only into memory, for readers of large
 // lists that would otherwise copy every byte into a buffer first. The bytes
 // stay valid while the mapping lives, also when the file is renamed over or
-// removed; a file cut short in place by another program is the one thing a
-// mapping cannot survive, so it is meant for lists that are replaced by new
-// files, never rewritten where they stand.
+// removed. A file cut short in place by another program while it is mapped
+// would end the program with SIGBUS where its bytes are gone; instead those
+// pages read as zero bytes from then on, and wasCut() says so, so that a
+// reader takes the pass as one over a file that shrank under it.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/input_file.h"
 
 namespace platform {
 
@@ -20,17 +23,28 @@ public:
     MappedFile& operator=(MappedFile&& other) noexcept;
     ~MappedFile();
 
-    // Maps the whole file as it is now; anything but a plain file we may
-    // read fails at once. An empty file opens with no bytes.
+    // Maps the whole file as it is now, its pages taken in at once (one call
+    // instead of a fault for every few pages); anything but a plain file we
+    // may read fails at once. An empty file opens with no bytes.
     bool open(const std::string& path);
+    // Maps the file `file` has open, as long as it is now, for a pass from
+    // its start: pages are taken in as they are read, so that a pass over a
+    // large list can show its progress and be given up from the first block.
+    bool open(const InputFile& file);
     bool isOpen() const { return open_; }
     void close();
 
     std::string_view bytes() const { return {data_, size_}; }
+    // Some of the bytes were gone when they were read: they read as zeros.
+    bool wasCut() const;
 
 private:
+    enum class Paging { AtOnce, OnDemand };
+    bool map(int fd, Paging paging);
+
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    int guard_ = -1;  // the slot that answers for the mapping's lost pages
     bool open_ = false;
 };
 

@@ -1,6 +1,8 @@
 // A file read in large blocks and handed on as line pieces (see
 // piece_splitter.h), each with its offset in the file. The caller looks
-// after the keyboard and its progress between two blocks.
+// after the keyboard and its progress between two blocks. The blocks are
+// views of the file mapped into memory, so that no byte is copied; a file
+// that cannot be mapped is read into a buffer instead.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/input_file.h"
+#include "platform/mapped_file.h"
 #include "platform/piece_splitter.h"
 
 namespace platform {
@@ -36,8 +39,13 @@ public:
     int64_t position() const { return splitter_.fed(); }
 
 private:
+    // The next block: at most blockBytes_, fewer only where the file ends.
+    std::string_view nextBlock();
+
     const InputFile& file_;
-    std::vector<char> block_;
+    MappedFile mapped_;
+    std::size_t blockBytes_;
+    std::vector<char> block_;  // only when the file is not mapped
     PieceSplitter splitter_;
     bool atEnd_ = false;
 };
@@ -45,10 +53,9 @@ private:
 template <typename OnPiece>
 bool PieceReader::readBlock(OnPiece&& onPiece) {
     if (atEnd_) return false;
-    const std::size_t got = file_.readAt(position(), block_.data(), block_.size());
-    // readAt fills the block unless the file ends (or can no longer be read).
-    atEnd_ = got < block_.size();
-    const bool goOn = splitter_.feed(std::string_view(block_.data(), got), onPiece);
+    const std::string_view block = nextBlock();
+    atEnd_ = block.size() < blockBytes_;
+    const bool goOn = splitter_.feed(block, onPiece);
     if (!goOn) atEnd_ = true;
     if (goOn && atEnd_) splitter_.finish(onPiece);
     return true;

@@ -1,10 +1,15 @@
 #include "platform/mapped_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -55,6 +60,57 @@ TEST(MappedFile, OnlyPlainFilesOpen) {
     EXPECT_FALSE(mapped.open(dir / "fifo"));  // and it does not wait for a writer
     EXPECT_FALSE(mapped.open("/dev/zero"));
     EXPECT_FALSE(mapped.isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+std::string pagesOf(char fill, long pages) {
+    return std::string(static_cast<std::size_t>(pages * sysconf(_SC_PAGESIZE)), fill);
+}
+
+TEST(MappedFile, BytesCutOffWhileMappedReadAsZeros) {
+    ScratchDir dir;
+    const long page = sysconf(_SC_PAGESIZE);
+    writeText(dir / "list", pagesOf('A', 3));
+    for (const bool fromOpenFile : {false, true}) {
+        platform::InputFile file;
+        ASSERT_TRUE(file.open(dir / "list"));
+        platform::MappedFile mapped;
+        ASSERT_TRUE(fromOpenFile ? mapped.open(file) : mapped.open(dir / "list"));
+        ASSERT_EQ(truncate((dir / "list").c_str(), page), 0);  // another program cuts it short
+        const std::string_view bytes = mapped.bytes();
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(3 * page));
+        EXPECT_EQ(bytes[0], 'A');
+        EXPECT_EQ(bytes[static_cast<std::size_t>(page) - 1], 'A');
+        EXPECT_EQ(bytes[static_cast<std::size_t>(2 * page)], '\0');
+        EXPECT_EQ(bytes[static_cast<std::size_t>(page)], '\0');
+        EXPECT_TRUE(mapped.wasCut());
+        writeText(dir / "list", pagesOf('A', 3));
+        ASSERT_TRUE(mapped.open(dir / "list"));
+        EXPECT_FALSE(mapped.wasCut());  // a new mapping starts whole
+    }
+}
+
+TEST(MappedFile, ABusErrorOfAnotherMappingStillEndsTheProgram) {
+    ScratchDir dir;
+    const long page = sysconf(_SC_PAGESIZE);
+    writeText(dir / "list", pagesOf('A', 2));
+    platform::MappedFile guarded;  // our handler is in place
+    ASSERT_TRUE(guarded.open(dir / "list"));
+    writeText(dir / "other", pagesOf('B', 2));
+    EXPECT_EXIT(
+        {
+            const int fd = ::open((dir / "other").c_str(), O_RDONLY);
+            auto* other = static_cast<volatile char*>(
+                mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ, MAP_SHARED, fd, 0));
+            if (ftruncate(::open((dir / "other").c_str(), O_RDWR), 0) != 0) std::exit(4);
+            std::exit(other[page] == 'B' ? 2 : 3);  // never reached: the read faults
+        },
+        // Killed by the signal; under a sanitizer, ended by its report of it.
+        [](int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 1); },
+        "");
 }
 
 }  // namespace
