@@ -1,8 +1,12 @@
 #include "filelist/list_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "fido/line_terms.h"
@@ -130,30 +134,110 @@ bool firstLineMatches(const LineStartSearch& search, std::string_view text) {
     return search.find(head, head.size() - 1 == text.size()) == 1;
 }
 
-// Searches the mapped list block by block, looking at the keyboard and
-// writing the percentage once per block. Each block is searched with the
-// end of the one before, so that a line feed, the name and the byte after
-// it are seen together.
+// The blocks of one list, searched by this thread from the front and a
+// helper thread from the back, until they meet; far apart, the two do not
+// wait for each other's page tables. The first match in the file wins, and
+// the helper takes no block after a match already found. The helper only
+// reads the mapped bytes: the screen and the keyboard stay with this thread.
+class BlockRace {
+public:
+    enum class End { Front, Back };
+
+    BlockRace(std::string_view text, const LineStartSearch& search)
+        : text_(text), search_(search), untaken_(blocksOf(text.size())) {}
+
+    // The next block not yet taken from that end; nothing when none is left.
+    std::optional<std::size_t> take(End end) {
+        uint64_t range = untaken_.load();
+        for (;;) {
+            const uint64_t front = range >> 32;
+            const uint64_t back = range & kBackMask;
+            if (front == back) return std::nullopt;
+            const uint64_t taken = end == End::Front ? front : back - 1;
+            if (taken * kBlockBytes > firstMatch_.load()) return std::nullopt;
+            const uint64_t rest = end == End::Front ? (front + 1) << 32 | back : front << 32 | taken;
+            if (untaken_.compare_exchange_weak(range, rest)) return static_cast<std::size_t>(taken);
+        }
+    }
+    void search(std::size_t block) {
+        const std::size_t position = block * kBlockBytes;
+        const std::size_t from = position - std::min(position, search_.overlap());
+        const std::size_t end = std::min(text_.size(), position + kBlockBytes);
+        const std::size_t line = search_.find(text_.substr(from, end - from), end == text_.size());
+        if (line != std::string_view::npos) noteMatch(from + line);
+        searched_.fetch_add(end - position);
+    }
+    void stop() { untaken_.store(0); }
+
+    std::size_t searched() const { return searched_.load(); }
+    // After both threads are done: the start of the first matching line.
+    std::size_t firstMatch() const { return firstMatch_.load(); }
+
+private:
+    static constexpr uint64_t kBackMask = 0xFFFFFFFF;
+    // The untaken blocks from the front (high half) to the back (low half).
+    static uint64_t blocksOf(std::size_t bytes) { return (bytes + kBlockBytes - 1) / kBlockBytes; }
+
+    void noteMatch(std::size_t line) {
+        std::size_t known = firstMatch_.load();
+        while (line < known && !firstMatch_.compare_exchange_weak(known, line)) {
+        }
+    }
+
+    std::string_view text_;
+    const LineStartSearch& search_;
+    std::atomic<uint64_t> untaken_;
+    std::atomic<std::size_t> searched_{0};
+    std::atomic<std::size_t> firstMatch_{std::string_view::npos};
+};
+
+// This thread's share of a list: the blocks from the front, with a look at
+// the keyboard before each and the percentage after it. Found: the first
+// line matches.
+ListEnd searchFront(BlockRace& race, const LineStartSearch& search, std::string_view text,
+                    int row) {
+    for (bool first = true;; first = false) {
+        const std::optional<std::size_t> block = race.take(BlockRace::End::Front);
+        // An empty list, too, gets its look at the keyboard.
+        if (!block && !first) return ListEnd::NotFound;
+        if (const ListEnd keys = lookAtKeys(); keys != ListEnd::NotFound) return keys;
+        if (first && firstLineMatches(search, text)) return ListEnd::Found;
+        if (!block) return ListEnd::NotFound;
+        race.search(*block);
+        showProgress(row, percentOf(static_cast<int64_t>(race.searched()),
+                                    static_cast<int64_t>(text.size())));
+    }
+}
+
+// The helper that searches from the back; without one (no thread could be
+// started) this thread searches every block.
+std::optional<std::jthread> helperFor(BlockRace& race) {
+    try {
+        return std::jthread([&race] {
+            while (const std::optional<std::size_t> block = race.take(BlockRace::End::Back)) {
+                race.search(*block);
+            }
+        });
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
+// Searches the mapped list on two cores. Each block is searched with the end
+// of the one before, so that a line feed, the name and the byte after it are
+// seen together.
 ListEnd searchList(std::string_view text, std::string_view base, int row, std::string& found) {
     const LineStartSearch search(base);
-    const auto length = static_cast<int64_t>(text.size());
-    for (std::size_t position = 0;;) {
-        if (const ListEnd keys = lookAtKeys(); keys != ListEnd::NotFound) return keys;
-        if (position == 0 && firstLineMatches(search, text)) {
-            found = shownLine(text, 0);
-            return ListEnd::Found;
-        }
-        const std::size_t from = position - std::min(position, search.overlap());
-        const std::size_t end = std::min(text.size(), position + kBlockBytes);
-        const std::size_t line = search.find(text.substr(from, end - from), end == text.size());
-        if (line != std::string_view::npos) {
-            found = shownLine(text, from + line);
-            return ListEnd::Found;
-        }
-        position = end;
-        showProgress(row, percentOf(static_cast<int64_t>(position), length));
-        if (position == text.size()) return ListEnd::NotFound;
-    }
+    BlockRace race(text, search);
+    std::optional<std::jthread> helper = helperFor(race);
+    const ListEnd end = searchFront(race, search, text, row);
+    if (end != ListEnd::NotFound) race.stop();
+    helper.reset();  // joined: every block taken has been searched
+    if (end != ListEnd::NotFound && end != ListEnd::Found) return end;
+    const std::size_t match = end == ListEnd::Found ? 0 : race.firstMatch();
+    if (match == std::string_view::npos) return ListEnd::NotFound;
+    found = shownLine(text, match);
+    return ListEnd::Found;
 }
 
 bool isViewedList(const std::string& path, const std::string& viewed) {

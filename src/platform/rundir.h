@@ -10,6 +10,8 @@
 //   waited for (the exit path of a signal removes and ends them);
 // - platform/temp_files: the registry of files in progress (the same path
 //   unlinks them, async-signal-safe);
+// - platform/mapped_file: the mappings open now (the SIGBUS handler puts
+//   zeros where a file cut short lost its bytes);
 // - platform/faults: the fault seam (every write asks it, tests plan it);
 // - platform/clock: the fixed clock (tests pin the time of messages);
 // - platform/speaker: the beep count and the delays switch (tests);

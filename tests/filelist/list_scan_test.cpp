@@ -250,6 +250,42 @@ TEST_F(ListScanTest, LineStartsAtBlockEdgesAndUnusualNames) {
     }
 }
 
+// A long list is searched from both ends at once: whichever end finds a
+// match first, the line shown is the first in the file.
+TEST_F(ListScanTest, OfSeveralMatchesInALongListTheFirstIsShown) {
+    constexpr std::size_t kBlock = 256 * 1024;
+    const std::string filler = "OTHER.ZIP  1234 a line of another file, made to fill a block\r\n";
+    // The list's lines: filler up to about `blocks` blocks, with the given
+    // lines placed after the filler of the blocks named.
+    const auto listWith = [&](std::initializer_list<std::pair<std::size_t, std::string>> placed) {
+        std::string bytes;
+        for (std::size_t block = 0; block < 10; ++block) {
+            while (bytes.size() < block * kBlock + kBlock / 2) bytes += filler;
+            for (const auto& [at, line] : placed) {
+                if (at == block) bytes += line;
+            }
+        }
+        return bytes;
+    };
+    struct Case {
+        std::string list, shown;
+    };
+    const Case cases[] = {
+        {listWith({{3, "NODE.ZIP early\r\n"}, {9, "NODE.ZIP late\r\n"}}), "NODE.ZIP early "},
+        {listWith({{0, "NODE.ZIP first\r\n"}, {5, "NODE.ZIP middle\r\n"}, {9, "NODE.ZIP late\r\n"}}),
+         "NODE.ZIP first "},
+        {listWith({{9, "NODE.ZIP late\r\n"}}), "NODE.ZIP late  "},
+        {listWith({}), "Not found!     "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        addList(0, "LONG", c.list);
+        backend.pushKey('Y');
+        EXPECT_TRUE(scan(ScanMode::Scan, "NODE.ZIP"));
+        EXPECT_EQ(resultAt(1, static_cast<int>(c.shown.size())), c.shown);
+    }
+}
+
 TEST_F(ListScanTest, ASlotWithoutAliasStillGetsItsResultOnItsOwnRow) {
     addList(0, "A", "NODE.ZIP first\r\n");
     dir.write("NOALIAS.LST", "NODE.ZIP second\r\n");
