@@ -180,7 +180,12 @@ bool abandonLoad(LineIndex& index, ui::WindowId window) {
 
 // Left untouched until filled, so that its pages are taken one chunk at a time.
 bool allocateOffsets(LineIndex& index, int64_t lines) {
-    index.offsets.reset(new (std::nothrow) int64_t[static_cast<std::size_t>(lines)]);
+    const std::size_t bytes = static_cast<std::size_t>(lines) * sizeof(int64_t);
+    try {
+        index.offsets = LineStarts(static_cast<int64_t*>(platform::allocateBig(bytes)), {bytes});
+    } catch (const std::bad_alloc&) {
+        index.offsets.reset();
+    }
     index.lineCount = index.offsets ? lines : 0;
     return index.offsets != nullptr;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/big_memory.h"
 #include "platform/input_file.h"
 #include "ui/window.h"
 
@@ -19,13 +20,21 @@ namespace filelist {
 
 constexpr std::size_t kPieceBytes = 119;
 
+// The table of line starts is taken in huge pages where the system gives
+// them: filling it then costs a page fault for every 2 MiB, not every 4 KiB.
+struct BigTableFree {
+    std::size_t bytes = 0;
+    void operator()(int64_t* table) const { platform::freeBig(table, bytes); }
+};
+using LineStarts = std::unique_ptr<int64_t[], BigTableFree>;
+
 struct LineIndex {
     platform::InputFile stream;
     int64_t fileLength = 0;  // taken at opening, for the progress only
     // The lines, the read at the very end included: the last one (empty, or
     // a lone end-of-file mark 0x1A) is never shown.
     int64_t lineCount = 0;
-    std::unique_ptr<int64_t[]> offsets;  // where each line starts; offsets[0] is 0
+    LineStarts offsets;  // where each line starts; offsets[0] is 0
 
     int64_t viewableLines() const { return lineCount - 1; }
 };

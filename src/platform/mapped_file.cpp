@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -135,6 +136,17 @@ bool MappedFile::map(int fd, Paging paging) {
     }
     open_ = true;
     return true;
+}
+
+void MappedFile::release(std::size_t offset, std::size_t count) const {
+    const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(size_, offset + count);
+    const std::size_t first = (offset + pageSize - 1) / pageSize * pageSize;
+    // The page the mapping's end lies in is whole in memory.
+    const std::size_t last = end == size_ ? (end + pageSize - 1) / pageSize * pageSize
+                                          : end / pageSize * pageSize;
+    if (data_ == nullptr || first >= last) return;
+    madvise(const_cast<char*>(data_) + first, last - first, MADV_DONTNEED);
 }
 
 bool MappedFile::wasCut() const {

@@ -35,6 +35,11 @@ public:
     void close();
 
     std::string_view bytes() const { return {data_, size_}; }
+    // Done with the bytes from `offset` on for `count` bytes for now: their
+    // whole pages leave the program's memory (they stay cached by the
+    // system) and are read again should they be looked at later. A pass
+    // over a large list then holds a block or two of it, not all of it.
+    void release(std::size_t offset, std::size_t count) const;
     // Some of the bytes were gone when they were read: they read as zeros.
     bool wasCut() const;
 

@@ -11,7 +11,11 @@ PieceReader::PieceReader(const InputFile& file, std::size_t maxPieceBytes, std::
 
 std::string_view PieceReader::nextBlock() {
     const auto at = static_cast<std::size_t>(position());
-    if (mapped_.isOpen()) return mapped_.bytes().substr(std::min(at, mapped_.bytes().size()), blockBytes_);
+    if (mapped_.isOpen()) {
+        // The pieces of the block before were given: its bytes are done with.
+        mapped_.release(at - std::min(at, blockBytes_), std::min(at, blockBytes_));
+        return mapped_.bytes().substr(std::min(at, mapped_.bytes().size()), blockBytes_);
+    }
     // readAt fills the block unless the file ends (or can no longer be read).
     return {block_.data(), file_.readAt(position(), block_.data(), blockBytes_)};
 }

@@ -43,6 +43,26 @@ TEST(MappedFile, HoldsTheFilesBytesAsTheyWere) {
     EXPECT_TRUE(moved.bytes().empty());
 }
 
+TEST(MappedFile, BytesReleasedAreReadAgainWhenLookedAt) {
+    ScratchDir dir;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::string bytes;
+    for (int i = 0; bytes.size() < static_cast<std::size_t>(5 * page + 100); ++i) bytes += std::to_string(i) + '\n';
+    writeText(dir / "list", bytes);
+    platform::InputFile file;
+    ASSERT_TRUE(file.open(dir / "list"));
+    platform::MappedFile mapped;
+    ASSERT_TRUE(mapped.open(file));
+    ASSERT_EQ(mapped.bytes(), bytes);
+    // Whole pages, parts of pages, the last partial page, past the end.
+    const std::pair<std::size_t, std::size_t> releases[] = {
+        {0, static_cast<std::size_t>(2 * page)}, {10, 20}, {static_cast<std::size_t>(page) + 1, 3000},
+        {static_cast<std::size_t>(4 * page), bytes.size()}, {bytes.size(), 100}};
+    for (const auto& [offset, count] : releases) mapped.release(offset, count);
+    EXPECT_EQ(mapped.bytes(), bytes);
+    EXPECT_FALSE(mapped.wasCut());
+}
+
 TEST(MappedFile, AnEmptyFileOpensWithNoBytes) {
     ScratchDir dir;
     writeText(dir / "empty", "");
