@@ -37,8 +37,8 @@ int arcFamily(std::string_view head) {
 
 // "-lh5-" or "-lz4-" after the header's size and checksum bytes.
 bool isLzh(std::string_view head) {
-    return head.size() > 6 && head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') &&
-           head[6] == '-';
+    return head.size() > 6 && head[2] == '-' && head[3] == 'l' &&
+           (head[4] == 'h' || head[4] == 'z') && head[6] == '-';
 }
 
 bool isZoo(std::string_view head) {

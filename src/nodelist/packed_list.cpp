@@ -11,7 +11,6 @@
 #include "platform/mapped_file.h"
 #include "platform/rundir.h"
 #include "platform/system_error.h"
-#include "platform/text.h"
 
 namespace nodelist {
 
@@ -28,12 +27,6 @@ constexpr std::string_view kKeptForRun = "nodelists";
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string dayExtension(int day) {
-    char extension[8];
-    std::snprintf(extension, sizeof extension, ".%03d", day);
-    return extension;
-}
 
 std::string_view baseOf(std::string_view name) { return name.substr(0, name.rfind('.')); }
 
@@ -86,10 +79,12 @@ void place(UnpackStep& step, const std::string& unpacked, Packed kind) {
 
 // Whether a NODEDIFF of that day lies in one of the directories.
 bool diffThere(const std::vector<std::string>& directories, int day) {
-    const std::string name = std::string(baseOf(kDiffPattern)) + dayExtension(day);
-    return std::any_of(directories.begin(), directories.end(), [&name](const std::string& dir) {
-        return !platform::findNameNoCase(dir, name).empty();
-    });
+    for (const std::string& directory : directories) {
+        for (const platform::DirEntry& entry : platform::listDirectory(directory, kDiffPattern)) {
+            if (dayNumberOfName(entry.name) == day) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -110,8 +105,9 @@ PackedDay packedDayNear(int digits, int day) {
         if (number < 1) continue;
         for (const int year : {-1, 0, 1}) {
             const int after = number + year * kYearDays - day;
-            const bool nearer = std::abs(after) < std::abs(nearest.after) ||
-                                (std::abs(after) == std::abs(nearest.after) && after < nearest.after);
+            const bool nearer =
+                std::abs(after) < std::abs(nearest.after) ||
+                (std::abs(after) == std::abs(nearest.after) && after < nearest.after);
             if (nearer) nearest = {number, after};
         }
     }
@@ -127,8 +123,9 @@ std::string keptForRunDirectory() {
 
 std::pair<std::string, std::string> forThisRunNotice(const UnpackStep& step) {
     const std::string name(platform::fileNameOf(step.outcome.path));
-    return {"Could not write " + name + " beside " + std::string(platform::fileNameOf(step.archive)),
-            "Unpacked for this run only - nothing is lost"};
+    return {
+        "Could not write " + name + " beside " + std::string(platform::fileNameOf(step.archive)),
+        "Unpacked for this run only - nothing is lost"};
 }
 
 UnpackStep unpackBeside(const std::string& archive, Packed kind, const Unpacker& unpack) {

@@ -41,8 +41,8 @@ using Unpacker =
 // What unpacking one archive came to.
 struct UnpackStep {
     std::string archive;
-    Outcome outcome;            // the plain file to use, or why there is none
-    bool forThisRun = false;    // written into the run directory: none beside
+    Outcome outcome;          // the plain file to use, or why there is none
+    bool forThisRun = false;  // written into the run directory: none beside
 };
 
 // The two lines that tell of a copy kept for this run only.
@@ -56,9 +56,9 @@ enum class Packed { Nodelist, Nodediff };
 
 // Unpacks the archive and places the file it held beside it under its own
 // name: a NODELIST.nnn that is a nodelist, or a NODEDIFF.nnn. A file of that
-// name beside it already is taken as it is, never written over (unless it
-// is no nodelist where one is wanted). When nothing can be written there,
-// the file is kept in the run directory for this run.
+// name beside it already is taken as it is, never written over; when it is
+// no nodelist where one is wanted, or nothing can be written there, the
+// file unpacked is kept in the run directory for this run.
 UnpackStep unpackBeside(const std::string& archive, Packed kind, const Unpacker& unpack);
 
 // The newest packed nodelist among the files of `directory` that match
@@ -76,7 +76,7 @@ std::string unpackedBefore(const std::string& archive);
 // The packed nodediffs in `directories` (NODEDIFF. and a packed extension,
 // an archive by content) made after the list of `listDay`, the next one
 // first; left out are the ones in `tried` and those whose NODEDIFF.nnn of
-// the same digits lies in one of the directories already.
+// that day lies in one of the directories already.
 std::vector<std::string> newerPackedNodediffs(const std::vector<std::string>& directories,
                                               int listDay, const std::vector<std::string>& tried);
 

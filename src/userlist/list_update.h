@@ -16,14 +16,14 @@
 namespace userlist {
 
 struct DiffStep {
-    std::string diff;          // the nodediff's path
+    std::string diff;           // the nodediff's path
     nodelist::Outcome outcome;  // the new list, or why the diff was refused
 };
 
 struct ListUpdate {
-    nodelist::ListSource source;                // the list to index: the newest one reached
+    nodelist::ListSource source;                 // the list to index: the newest one reached
     std::vector<nodelist::UnpackStep> unpacked;  // the archives unpacked, in order
-    std::vector<DiffStep> steps;                // the diffs tried, in order
+    std::vector<DiffStep> steps;                 // the diffs tried, in order
 };
 
 // The list the configured path leads to (nodelist::resolveListSource). A

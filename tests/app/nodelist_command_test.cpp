@@ -121,7 +121,8 @@ TEST_F(NodelistCommandTest, PackedListsAndDiffsAreUnpackedBesideThemselves) {
     EXPECT_EQ(dir.read("NODEDIFF.365"), nodelist_test::kDiff365);
     EXPECT_EQ(dir.read("nodelist/NODELIST.365"), kList365);
 
-    ASSERT_EQ(std::system(("rm " + dir.file("NODEDIFF.365") + " " + dir.file("nodelist/*.3*")).c_str()), 0);
+    const std::string made = dir.file("NODEDIFF.365") + " " + dir.file("nodelist/*.3*");
+    ASSERT_EQ(std::system(("rm " + made).c_str()), 0);
     config().packers[1].command = "false";
     EXPECT_EQ(execute({"nodelist", "--apply", dir.file("NODEDIFF.Z65")}), app::kExitFailed);
     EXPECT_EQ(err.str(),

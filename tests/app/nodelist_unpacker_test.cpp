@@ -34,8 +34,8 @@ protected:
     // The archive `archive` in the list directory, holding `name` with `bytes`.
     void zip(const std::string& archive, const std::string& name, const std::string& bytes) const {
         dir.write(name, bytes);
-        const std::string packing =
-            "cd " + dir.path() + " && zip -q -j " + listDir + "/" + archive + " " + name + " && rm " + name;
+        const std::string packing = "cd " + dir.path() + " && zip -q -j -m " + listDir + "/" +
+                                    archive + " " + name;
         ASSERT_EQ(std::system(("(" + packing + ") >/dev/null 2>&1").c_str()), 0);
     }
     void start(app::Run& which) {
@@ -44,7 +44,9 @@ protected:
     }
     std::vector<std::string> listFiles() const {
         std::vector<std::string> names;
-        for (const platform::DirEntry& e : platform::listDirectory(listDir, "*")) names.push_back(e.name);
+        for (const platform::DirEntry& e : platform::listDirectory(listDir, "*")) {
+            names.push_back(e.name);
+        }
         return names;
     }
     std::string heldList(const app::Run& which) const {
@@ -86,7 +88,8 @@ TEST_F(PackedStartTest, ADirectoryThatTakesNoFileLeavesTheListsInTheRunDirectory
     zip("NODEDIFF.Z65", "NODEDIFF.365", kDiff365);
     varo_test::runWherePermissionsBind({dir.path(), listDir}, [this] {
         ASSERT_EQ(chmod(listDir.c_str(), 0555), 0);
-        screen.pushKeys({ui::key::kEnter, ui::key::kEnter, ui::key::kEnter});  // two notices, the new list
+        // The two notices, and the box naming the new list.
+        screen.pushKeys({ui::key::kEnter, ui::key::kEnter, ui::key::kEnter});
         start(run);
         chmod(listDir.c_str(), 0755);
         EXPECT_TRUE(screen.sawText("Could not write NODELIST.358 beside NODELIST.Z58"));
@@ -110,7 +113,8 @@ TEST_F(PackedStartTest, AnUnpackerThatFailsIsToldAndTheLookupIsOff) {
     };
     const Case cases[] = {
         {"false", "Unpacking failed: false ended with exit status 1", "NODELIST.Z58 is not viewed"},
-        {"", "NODELIST.Z58 is a ZIP archive: no unpacker is set", "Set its unpacker in Setup, Packer"},
+        {"", "NODELIST.Z58 is a ZIP archive: no unpacker is set",
+         "Set its unpacker in Setup, Packer"},
         {"varo-no-such-unpacker -x", "NODELIST.Z58 could not be unpacked",
          "Set its unpacker in Setup, Packer"},
     };

@@ -90,7 +90,9 @@ TEST_F(ListSourceTest, RealArchivesAreToldByTheirBytes) {
         int packer;
     } cases[] = {{"NODELIST.Z58", 1}, {"NODELIST.J58", 5}, {"NODELIST.A58", 0},
                  {"NODELIST.358", -1}, {"missing", -1}};
-    for (const auto& c : cases) EXPECT_EQ(nodelist::archivePackerOfFile(dir / c.name), c.packer) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(nodelist::archivePackerOfFile(dir / c.name), c.packer) << c.name;
+    }
 }
 
 TEST_F(ListSourceTest, NothingThereGivesTheUserListsOwnMessage) {

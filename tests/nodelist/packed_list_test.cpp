@@ -116,8 +116,9 @@ TEST(PackedListTest, OnlyPackedDiffsAfterTheListAndNotUnpackedYetAreOffered) {
     writeText(dir / "NODEDIFF.Z20", kZipBytes);  // tried already
     writeText(dir / "NODEDIFF.Z27", "no archive\r\n");
     writeText(dir / "NODELIST.Z72", kZipBytes);
-    EXPECT_EQ(nodelist::newerPackedNodediffs({dir.path(), kept.path()}, 358, {dir / "NODEDIFF.Z20"}),
-              (std::vector<std::string>{dir / "NODEDIFF.Z65", dir / "nodediff.a06"}));
+    const std::vector<std::string> offered =
+        nodelist::newerPackedNodediffs({dir.path(), kept.path()}, 358, {dir / "NODEDIFF.Z20"});
+    EXPECT_EQ(offered, (std::vector<std::string>{dir / "NODEDIFF.Z65", dir / "nodediff.a06"}));
 }
 
 // The test's unpacker: lays `name` with `bytes` into the directory it is
@@ -169,7 +170,8 @@ TEST_F(UnpackBesideTest, TheFileHeldIsWrittenBesideTheArchive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         LaidUnpacker laid{c.held, c.bytes};
-        const nodelist::UnpackStep step = nodelist::unpackBeside(dir / c.archive, c.kind, laid.unpacker());
+        const nodelist::UnpackStep step =
+            nodelist::unpackBeside(dir / c.archive, c.kind, laid.unpacker());
         EXPECT_EQ(laid.packer, 1) << "the ZIP slot, by the archive's bytes";
         ASSERT_TRUE(step.outcome.ok()) << step.outcome.failure;
         EXPECT_EQ(step.outcome.path, dir / c.held);
@@ -214,8 +216,8 @@ TEST_F(UnpackBesideTest, WhatCannotBeWrittenBesideIsKeptForTheRun) {
         if (!c.besideBytes.empty()) writeText(dir / "NODELIST.358", c.besideBytes);
         if (c.error != 0) platform::planFault({.op = platform::FileOp::Create, .error = c.error});
         LaidUnpacker laid{"NODELIST.358", kList358};
-        const nodelist::UnpackStep step =
-            nodelist::unpackBeside(dir / "NODELIST.Z58", nodelist::Packed::Nodelist, laid.unpacker());
+        const nodelist::UnpackStep step = nodelist::unpackBeside(
+            dir / "NODELIST.Z58", nodelist::Packed::Nodelist, laid.unpacker());
         platform::resetFaults();
         ASSERT_TRUE(step.outcome.ok()) << step.outcome.failure;
         EXPECT_TRUE(step.forThisRun);
