@@ -8,6 +8,7 @@
 
 #include "app/command_backend.h"
 #include "app/nodelist_command.h"
+#include "app/nodelist_unpacker.h"
 #include "app/run.h"
 #include "app/startup.h"
 #include "compare/filelist_sort.h"
@@ -35,6 +36,7 @@
 #include "settings/settings_file.h"
 #include "ui/child_run.h"
 #include "ui/cp437.h"
+#include "userlist/list_update.h"
 #include "userlist/name_lookup.h"
 #include "userlist/userlist_index.h"
 
@@ -122,7 +124,8 @@ constexpr const char* kHelp =
     "            and --place print the nodes whose field holds TEXT (any case):\n"
     "            address, system, place, sysop and flags, separated by tabs.\n"
     "  nodelist  --apply writes the next nodelist from the one the user-list path\n"
-    "            names and NODEDIFF, and prints its path; --userlist writes\n"
+    "            names and NODEDIFF (packed ones are unpacked beside themselves\n"
+    "            first), and prints its path; --userlist writes\n"
     "            FIDOUSER.LST from the nodelist (layout ulc, the default, or\n"
     "            goldnode) and prints its path.\n"
     "  pending   prints the requests waiting in binkd's outbound, one a line:\n"
@@ -247,6 +250,16 @@ bool loadSettings(Run& run, const RunOptions& options, std::ostream& err) {
         reportFailure(err, "No VARO.SYS found! (" + path + ")", "Run varo without arguments first.");
     }
     return false;
+}
+
+// The user list the settings name opened for lookups, a packed nodelist
+// unpacked first; what the unpacking had to say goes to `err`.
+bool openUserList(Run& run, std::ostream& err) {
+    const userlist::ListUpdate found = userlist::findNodelist(
+        run.settings.config.userlistPath,
+        nodelistUnpacker(run.settings.config, run.chosen.unpackLimit));
+    reportUnpacked(found.unpacked, err);
+    return userlist::openForLookups(run.settings, run.users, found.source);
 }
 
 // The first line of the list, trimmed, whose address is `address`; the list
@@ -429,7 +442,7 @@ int runRequest(const ParsedCommand& parsed, std::ostream& out, std::ostream& err
         return kExitFailed;
     }
     from->flags = words.flags;  // for this request only: the file is not written
-    userlist::openForLookups(run.settings, run.users);
+    openUserList(run, err);
     const fido::NodeAddress& target = *words.target;
     if (const int checked = checkNodelistTarget(run.users, target, parsed.has("force"), err);
         checked != kExitOk) {
@@ -556,7 +569,7 @@ int runLookup(const ParsedCommand& parsed, std::ostream& out, std::ostream& err)
     if (const std::string bad = lookupWordsError(parsed); !bad.empty()) return usageError(err, bad);
     Run run;
     if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
-    if (!userlist::openForLookups(run.settings, run.users)) {
+    if (!openUserList(run, err)) {
         reportFailure(err, "Wrong path to FIDOUSER.LST specified!",
                       "Automatic name lookup disabled!");
         return kExitFailed;
@@ -597,7 +610,9 @@ int runNodelist(const ParsedCommand& parsed, std::ostream& out, std::ostream& er
     }
     Run run;
     if (!loadSettings(run, runOptionsOf(parsed), err)) return kExitFailed;
-    return runNodelistCommand(run.settings.config, parsed, out, err);
+    return runNodelistCommand(run.settings.config, parsed,
+                              nodelistUnpacker(run.settings.config, run.chosen.unpackLimit), out,
+                              err);
 }
 
 // The requests waiting in binkd's outbound, one a line. Other mailers keep

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/about_shell.h"
+#include "app/nodelist_unpacker.h"
 #include "app/quit.h"
 #include "app/run.h"
 #include "app/status_items.h"
@@ -45,7 +46,10 @@ const char* const kRescanHelpBinkd = "Enable/disable poll after creating the req
 using enum MenuTag;
 
 // The item functions, each bound to the run and told its own tag.
-void setupItem(Run& run, MenuTag) { setup::runSetupEditor(run.settings, run.users, run.log); }
+void setupItem(Run& run, MenuTag) {
+    setup::runSetupEditor(run.settings, run.users, run.log,
+                          nodelistUnpacker(run.settings.config, run.chosen.unpackLimit));
+}
 void requestListItem(Run& run, MenuTag) {
     filelist::Browsing browsing = run.browsing();
     filelist::requestList(browsing);

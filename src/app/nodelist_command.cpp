@@ -4,14 +4,17 @@
 #include <string_view>
 
 #include "app/command_backend.h"
+#include "app/nodelist_unpacker.h"
 #include "nodelist/list_name.h"
 #include "nodelist/nodelist_diff.h"
 #include "nodelist/nodelist_source.h"
+#include "nodelist/packed_list.h"
 #include "nodelist/request_flags.h"
 #include "nodelist/sysop_lookup.h"
 #include "nodelist/userlist_maker.h"
 #include "platform/text.h"
 #include "ui/cp437.h"
+#include "userlist/list_update.h"
 
 namespace app {
 
@@ -35,17 +38,29 @@ int failedWith(std::ostream& err, const nodelist::Outcome& outcome) {
     return kExitFailed;
 }
 
-// The nodelist the user-list path names, or why there is none.
-nodelist::Outcome configuredNodelist(const settings::Config& config) {
-    const nodelist::ListSource source = nodelist::resolveListSource(config.userlistPath);
+// The nodelist the user-list path names, a packed one unpacked first, or
+// why there is none; what the unpacking had to say goes to `err`.
+nodelist::Outcome configuredNodelist(const settings::Config& config,
+                                     const nodelist::Unpacker& unpack, std::ostream& err) {
+    const userlist::ListUpdate found = userlist::findNodelist(config.userlistPath, unpack);
+    reportUnpacked(found.unpacked, err);
+    const nodelist::ListSource& source = found.source;
     if (source.found.ok() && source.kind != nodelist::SourceKind::Nodelist) {
         return nodelist::failed("The user-list path names no nodelist:", source.found.path);
     }
     return source.found;
 }
 
-int applyDiff(const std::string& list, const std::string& diff, std::ostream& out,
-              std::ostream& err) {
+// A packed diff is unpacked beside itself first.
+int applyDiff(const std::string& list, std::string diff, const nodelist::Unpacker& unpack,
+              std::ostream& out, std::ostream& err) {
+    if (nodelist::archivePackerOfFile(diff) >= 0) {
+        const nodelist::UnpackStep unpacked =
+            nodelist::unpackBeside(diff, nodelist::Packed::Nodediff, unpack);
+        reportUnpacked({unpacked}, err);
+        if (!unpacked.outcome.ok()) return kExitFailed;
+        diff = unpacked.outcome.path;
+    }
     const nodelist::Outcome made = nodelist::applyNodediffFile(list, diff);
     if (!made.ok()) return failedWith(err, made);
     out << made.path << "\n";
@@ -98,10 +113,10 @@ std::string nodelistWordsError(const ParsedCommand& parsed) {
 }
 
 int runNodelistCommand(const settings::Config& config, const ParsedCommand& parsed,
-                       std::ostream& out, std::ostream& err) {
-    const nodelist::Outcome list = configuredNodelist(config);
+                       const nodelist::Unpacker& unpack, std::ostream& out, std::ostream& err) {
+    const nodelist::Outcome list = configuredNodelist(config, unpack, err);
     if (!list.ok()) return failedWith(err, list);
-    if (parsed.has("apply")) return applyDiff(list.path, parsed.value("apply"), out, err);
+    if (parsed.has("apply")) return applyDiff(list.path, parsed.value("apply"), unpack, out, err);
     const nodelist::UserlistLayout layout =
         nodelist::layoutNamed(parsed.has("layout") ? parsed.value("layout") : "ulc").value();
     return writeUserlist(list.path, parsed.value("userlist"), layout, out, err);

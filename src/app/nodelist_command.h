@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "fido/node_address.h"
 #include "nodelist/nodelist_index.h"
+#include "nodelist/packed_list.h"
 #include "settings/config.h"
 #include "userlist/userlist_index.h"
 
@@ -20,9 +21,10 @@ namespace app {
 
 // What is wrong with the words of `varo nodelist`; empty when nothing is.
 std::string nodelistWordsError(const ParsedCommand& parsed);
-// Runs `varo nodelist`, its words checked: prints the path written.
+// Runs `varo nodelist`, its words checked: prints the path written. A
+// packed nodelist, or a packed diff to apply, is unpacked with `unpack`.
 int runNodelistCommand(const settings::Config& config, const ParsedCommand& parsed,
-                       std::ostream& out, std::ostream& err);
+                       const nodelist::Unpacker& unpack, std::ostream& out, std::ostream& err);
 
 // The line of the sysop at `address` as FIDOUSER.LST writes it (trimmed);
 // none when the node is not listed or names no sysop.

@@ -2,6 +2,7 @@
 
 #include "app/about_shell.h"
 #include "app/main_menu.h"
+#include "app/nodelist_unpacker.h"
 #include "app/quit.h"
 #include "app/status_items.h"
 #include "filelist/list_choice.h"
@@ -128,6 +129,7 @@ void startVaro(Run& run, const std::string& viewList) {
     ui::showCursor(false);
     if (run.settings.path.empty()) placeRun(run, settingsFactsOfRun(std::nullopt), std::nullopt);
     const settings::SettingsRead readResult = settings::readSettings(run.settings);
+    const nodelist::Unpacker unpack = nodelistUnpacker(run.settings.config, run.chosen.unpackLimit);
     syncStatusTexts(run.statusTexts, run.settings.config);
     drawMainScreen();
     // The log lies beside the settings: it is kept once they are there.
@@ -142,19 +144,19 @@ void startVaro(Run& run, const std::string& viewList) {
             break;
         case settings::SettingsRead::TooShort:
             ui::errorBox("VARO.SYS prior version 1.40!!", "You have to re-setup your VARO!");
-            setup::runSetupEditor(run.settings, run.users, run.log);
+            setup::runSetupEditor(run.settings, run.users, run.log, unpack);
             checkSettingsFile(run);
             break;
         case settings::SettingsRead::Missing:
             refuseUnreadable(run);
             ui::errorBox(missingLine(run.settings.path), "Let us do some SETUP...");
-            setup::runSetupEditor(run.settings, run.users, run.log);
+            setup::runSetupEditor(run.settings, run.users, run.log, unpack);
             checkSettingsFile(run);
             break;
     }
     if (!logging) logging.emplace(run);
     if (!run.settings.config.userlistPath.empty()) {
-        userlist::startUserlistOnScreen(run.settings, run.users, run.log);
+        userlist::startUserlistOnScreen(run.settings, run.users, run.log, unpack);
     }
     ui::Menu& bar = buildMainMenu(run);
     applyInitialItemStates(run.statusTexts);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fido/archive_kind.h"
 #include "filelist/viewer.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
@@ -25,9 +26,6 @@
 namespace filelist {
 
 namespace {
-
-// In the order of the unpacker slots.
-constexpr std::string_view kArchiveExtensions[] = {"ARC", "ZIP", "ZOO", "LZH", "PAK", "ARJ"};
 
 constexpr int kDrivesPerRowMax = 9;
 constexpr int kDriveGridWidth = 70;  // what fits beside the list's left column
@@ -235,8 +233,8 @@ int packerIndexOf(std::string_view path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return -1;
     const std::string_view extension = name.substr(dot + 1);
-    for (int i = 0; i < static_cast<int>(std::size(kArchiveExtensions)); ++i) {
-        if (platform::equalsNoCase(extension, kArchiveExtensions[i])) return i;
+    for (int i = 0; i < static_cast<int>(std::size(fido::kPackerKinds)); ++i) {
+        if (platform::equalsNoCase(extension, fido::kPackerKinds[i])) return i;
     }
     return -1;
 }

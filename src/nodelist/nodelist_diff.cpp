@@ -225,21 +225,24 @@ Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPa
     if (platform::fileExists(target)) {
         return failed(std::string(nameOf(target)) + " is there already", std::string(kKeep));
     }
-    if (!platform::replaceFile(target, applied.list)) {
+    if (!platform::writeNewFile(target, applied.text())) {
         return failed("Could not write " + std::string(nameOf(target)),
                       "Check the disk; the nodelist is left as it was");
     }
     return Outcome{.path = target};
 }
 
-std::string findNewerNodediff(const std::string& listPath) {
+std::string findNewerNodediff(const std::string& listPath, const std::vector<std::string>& alsoIn) {
     const std::string header = firstLineOfFile(listPath);
     if (header.empty()) return {};
-    const std::string directory(directoryOf(listPath));
-    for (const platform::DirEntry& entry : platform::listDirectory(directory, "NODEDIFF.*")) {
-        if (entry.isDirectory || !dayNumberOfName(entry.name)) continue;
-        const std::string path = platform::joinPath(directory, entry.name);
-        if (firstLineOfFile(path) == header) return path;
+    std::vector<std::string> directories{std::string(directoryOf(listPath))};
+    directories.insert(directories.end(), alsoIn.begin(), alsoIn.end());
+    for (const std::string& directory : directories) {
+        for (const platform::DirEntry& entry : platform::listDirectory(directory, "NODEDIFF.*")) {
+            if (entry.isDirectory || !dayNumberOfName(entry.name)) continue;
+            const std::string path = platform::joinPath(directory, entry.name);
+            if (firstLineOfFile(path) == header) return path;
+        }
     }
     return {};
 }

@@ -52,12 +52,15 @@ AppliedDiff applyNodediff(std::string_view oldList, std::string_view diff);
 // new list beside the old one under the old list's name with the new day
 // number as its extension ("NODELIST.358" and "NODEDIFF.365" give
 // "NODELIST.365"; without a day in the diff's name, the one its new first
-// line names). The file is written in full before it takes its name; a
-// diff that does not fit changes nothing. The outcome's path is the new list.
+// line names). The file is written in full before it takes its name, and
+// never over a file of that name; a diff that does not fit changes nothing.
+// The outcome's path is the new list.
 Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPath);
 
-// A nodediff beside the list (NODEDIFF.nnn in any case) that applies to it,
-// its first line being the list's; empty when there is none.
-std::string findNewerNodediff(const std::string& listPath);
+// A nodediff beside the list or in one of `alsoIn` (NODEDIFF.nnn in any
+// case) that applies to it, its first line being the list's; empty when
+// there is none.
+std::string findNewerNodediff(const std::string& listPath,
+                              const std::vector<std::string>& alsoIn = {});
 
 }  // namespace nodelist

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fido/archive_kind.h"
+#include "nodelist/packed_list.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -24,9 +26,35 @@ Outcome nothingThere() {
     return failed("Wrong path to FIDOUSER.LST specified!", "Automatic name lookup disabled!");
 }
 
-ListSource nodelistFrom(std::string path) {
-    if (path.empty()) return {SourceKind::Nodelist, nothingThere()};
-    return {SourceKind::Nodelist, Outcome{.path = std::move(path)}};
+Outcome foundOrNothing(std::string path) {
+    if (path.empty()) return nothingThere();
+    return Outcome{.path = std::move(path)};
+}
+
+// The first bytes of a file; fewer when it is shorter, none when unreadable.
+std::string headOf(const std::string& path, std::size_t bytes, bool& atEnd) {
+    platform::BinaryFile file;
+    if (!file.open(path, platform::OpenMode::Read)) return {};
+    std::string head(bytes, '\0');
+    head.resize(file.read(head.data(), head.size()));
+    atEnd = file.atEnd();
+    return head;
+}
+
+// The newest nodelist of the files matching the pattern, and a packed one
+// newer than that.
+ListSource nodelistIn(const std::string& directory, std::string_view pattern) {
+    const std::string plain = newestNodelist(directory, pattern);
+    const std::optional<int> plainDay =
+        plain.empty() ? std::nullopt : dayNumberOfName(platform::fileNameOf(plain));
+    return {SourceKind::Nodelist, foundOrNothing(plain), directory, false,
+            newerPackedNodelist(directory, pattern, plainDay)};
+}
+
+ListSource namedArchive(const std::string& configured) {
+    const std::string before = unpackedBefore(configured);
+    return {SourceKind::Nodelist, foundOrNothing(before), platform::directoryOf(configured), true,
+            before.empty() ? configured : std::string()};
 }
 
 }  // namespace
@@ -57,13 +85,16 @@ std::vector<std::size_t> newestFirst(const std::vector<int>& days) {
 }
 
 ListKind sniffListFile(const std::string& path) {
-    platform::BinaryFile file;
-    if (!file.open(path, platform::OpenMode::Read)) return ListKind::Unknown;
-    std::string head(kSniffBytes, '\0');
-    head.resize(file.read(head.data(), head.size()));
+    bool atEnd = true;
+    std::string head = headOf(path, kSniffBytes, atEnd);
     // A line cut off by the limit says nothing.
-    if (!file.atEnd() && head.find('\n') != std::string::npos) head.erase(head.rfind('\n') + 1);
+    if (!atEnd && head.find('\n') != std::string::npos) head.erase(head.rfind('\n') + 1);
     return sniffListKind(head);
+}
+
+int archivePackerOfFile(const std::string& path) {
+    bool atEnd = true;
+    return fido::archivePackerOf(headOf(path, fido::kArchiveHeadBytes, atEnd));
 }
 
 std::string newestNodelist(const std::string& directory, std::string_view pattern) {
@@ -87,26 +118,30 @@ ListSource resolveListSource(const std::string& configured) {
     if (platform::isDirectory(configured)) {
         const std::string userlist = platform::findNameNoCase(configured, "fidouser.lst");
         if (!userlist.empty()) {
-            return {SourceKind::Userlist, Outcome{.path = platform::joinPath(configured, userlist)}};
+            return {SourceKind::Userlist, Outcome{.path = platform::joinPath(configured, userlist)},
+                    configured};
         }
-        return nodelistFrom(newestNodelist(configured, "*"));
+        return nodelistIn(configured, "*");
     }
     if (nameOf(configured).find_first_of("*?") != std::string_view::npos) {
         std::string directory;
         std::string pattern;
         platform::splitMask(configured, directory, pattern);
-        return nodelistFrom(newestNodelist(directory, pattern));
+        return nodelistIn(directory, pattern);
     }
-    if (!platform::fileExists(configured)) return {SourceKind::Userlist, nothingThere()};
+    const std::string directory = platform::directoryOf(configured);
+    if (!platform::fileExists(configured)) return {SourceKind::Userlist, nothingThere(), directory};
+    if (archivePackerOfFile(configured) >= 0) return namedArchive(configured);
     switch (sniffListFile(configured)) {
         case ListKind::Userlist:
-            return {SourceKind::Userlist, Outcome{.path = configured}};
+            return {SourceKind::Userlist, Outcome{.path = configured}, directory, true};
         case ListKind::Nodelist:
-            return {SourceKind::Nodelist, Outcome{.path = configured}};
+            return {SourceKind::Nodelist, Outcome{.path = configured}, directory, true};
         default:
             return {SourceKind::Userlist,
                     failed(std::string(nameOf(configured)) + " is no user list or nodelist",
-                           "Automatic name lookup disabled!")};
+                           "Automatic name lookup disabled!"),
+                    directory};
     }
 }
 

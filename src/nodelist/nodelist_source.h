@@ -2,7 +2,8 @@
 // FIDOUSER.LST (as always), a FIDOUSER.LST or a nodelist file named
 // itself (told apart by content), a directory of nodelists, or a nodelist
 // name with its day number left open ("NODELIST.*"); of several nodelists
-// the newest counts. Packed nodelists are not looked into here.
+// the newest counts. A packed nodelist there that is newer than the plain
+// ones is named for unpacking (nodelist/packed_list.h), not looked into.
 #pragma once
 
 #include <optional>
@@ -28,6 +29,10 @@ std::vector<std::size_t> newestFirst(const std::vector<int>& days);
 // be read.
 ListKind sniffListFile(const std::string& path);
 
+// The unpacker slot of the archive at `path` by its first bytes
+// (fido::archivePackerOf); -1 when it is none or cannot be read.
+int archivePackerOfFile(const std::string& path);
+
 // The newest nodelist among the files of `directory` that match `pattern`
 // and have a day number as extension; empty when there is none.
 std::string newestNodelist(const std::string& directory, std::string_view pattern);
@@ -36,13 +41,17 @@ enum class SourceKind { Userlist, Nodelist };
 
 struct ListSource {
     SourceKind kind = SourceKind::Userlist;
-    Outcome found;  // the path of the list, or why there is none
+    Outcome found;          // the path of the list, or why there is none
+    std::string directory;  // where the lists lie: the one named, or the file's or pattern's
+    bool named = false;     // the path names the list (or its archive) itself
+    std::string packed;     // a packed nodelist to unpack first, newer than `found`; or none
 };
 
 // The list the configured path names. When nothing is there, the lines are
 // those the user list has always given: "Wrong path to FIDOUSER.LST
 // specified!" / "Automatic name lookup disabled!"; a file that is neither
-// list says so.
+// list says so. An archive named itself is `packed` unless the list it
+// held lies beside it already, which is then `found`.
 ListSource resolveListSource(const std::string& configured);
 
 }  // namespace nodelist

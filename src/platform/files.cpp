@@ -46,7 +46,7 @@ bool creates(OpenMode mode) {
     return mode != OpenMode::Read && mode != OpenMode::ReadOwn && mode != OpenMode::Update;
 }
 
-bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
+bool writeAllTo(int fd, std::string_view bytes) {
     if (!faultAllows(FileOp::Write)) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -308,30 +308,59 @@ bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return readWhole(path, OpenMode::ReadOwn, bytes);
 }
 
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    struct stat old {};
-    const bool existed = lstat(path.c_str(), &old) == 0;
-    const bool plain = existed && S_ISREG(old.st_mode);
-    if (existed && !plain && !S_ISLNK(old.st_mode)) return false;
+namespace {
 
+enum class Naming {
+    Over,  // whatever has the name is replaced
+    New,   // a name that is taken fails
+};
+
+// The bytes written under a temporary name of ours beside `path`, flushed,
+// and given its name, so that a failure or a kill never leaves a part of
+// them under it: the temporary file goes (the guard, or the next writer in
+// that directory).
+bool writeUnderName(const std::string& path, std::string_view bytes, mode_t mode, Naming naming) {
     const std::string directory = directoryOf(path);
     removeStaleTempFiles(directory);
     const std::string temp = temporaryPath(directory, fileNameOf(path));
     TempFileGuard guard(temp);  // before the file exists: no signal leaves it behind
     UniqueFd fd(openPlainFile(temp, OpenMode::CreateNew));
     if (!fd.valid()) return false;
-    const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
     bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes) && fsync(fd.get()) == 0;
     ok = fd.reset() && ok;
-    // Over the name, as the function's name says: not renameFile, which never
-    // replaces. rename() replaces a link itself, never what it names.
-    ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), path.c_str()) == 0;
+    // rename() replaces a link itself, never what it names; renameFile
+    // replaces nothing.
+    if (naming == Naming::Over) {
+        ok = ok && faultAllows(FileOp::Rename) && std::rename(temp.c_str(), path.c_str()) == 0;
+    } else {
+        ok = ok && renameFile(temp, path);
+    }
     if (!ok) return false;  // the guard removes the new file
     guard.release();
     // Make the new name itself survive a crash.
     const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) fsync(dir.get());
     return true;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    struct stat old {};
+    const bool existed = lstat(path.c_str(), &old) == 0;
+    const bool plain = existed && S_ISREG(old.st_mode);
+    if (existed && !plain && !S_ISLNK(old.st_mode)) return false;
+    const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return writeUnderName(path, text, mode, Naming::Over);
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    if (fileExists(path)) {
+        errno = EEXIST;
+        return false;
+    }
+    return writeUnderName(path, bytes, newFileMode(), Naming::New);
 }
 
 bool fileDosStamp(const std::string& path, DosStamp& stamp) {

@@ -113,6 +113,11 @@ bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes);
 // as it was. A directory, a FIFO or a device of that name is not replaced.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Writes a new file at `path` as replaceFile does (under a temporary name,
+// flushed, then named), but never over anything: false, and nothing
+// changed, when the name is taken, also when another program takes it
+// while the bytes are written.
+bool writeNewFile(const std::string& path, std::string_view bytes);
 // Whether replaceFile could replace the existing file at `path`: the file
 // (unless it is a link, which is replaced, not written) may be written and
 // its directory may take a new file.

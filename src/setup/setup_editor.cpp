@@ -89,6 +89,7 @@ struct Editor {
     Settings& settings;
     userlist::UserList& users;
     platform::Log& log;
+    const nodelist::Unpacker& unpack;
     std::string helpLine;  // what the help line said when the editor started
     bool settingsChanged = false;
     std::string baudText;
@@ -352,15 +353,17 @@ void saveSettings(Editor& editor) {
     // The list or its directory may have changed: always indexed afresh.
     if (!editor.config().userlistPath.empty()) {
         editor.config().userlistStamp = 0;
-        userlist::buildUserlistIndexOnScreen(editor.settings, editor.users, editor.log);
+        userlist::buildUserlistIndexOnScreen(editor.settings, editor.users, editor.log,
+                                             editor.unpack);
     }
 }
 
 }  // namespace
 
-void runSetupEditor(settings::Settings& settings, userlist::UserList& users, platform::Log& log) {
+void runSetupEditor(settings::Settings& settings, userlist::UserList& users, platform::Log& log,
+                    const nodelist::Unpacker& unpack) {
     const ui::WindowId previous = ui::activeWindow();
-    Editor editor{settings, users, log, ui::rowText(ui::kHelpRow)};
+    Editor editor{settings, users, log, unpack, ui::rowText(ui::kHelpRow)};
     rebuildBaudText(editor);
 
     ui::Menu menu = buildMenu(editor, kSetupItems, {4, 5, 17, 73});

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/boxes.h"
 #include "ui/palette.h"
@@ -55,14 +56,35 @@ void buildOnScreen(settings::Settings& settings, UserList& users,
     for (const auto& [line1, line2] : build.failures) ui::errorBox(line1, line2);
 }
 
-}  // namespace
-
-void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users, platform::Log& log) {
-    buildOnScreen(settings, users, nodelist::resolveListSource(settings.config.userlistPath), log);
+// What came of each archive: a line in the log for a file unpacked, a box
+// for a failure or a copy kept for this run only.
+void showUnpacked(const std::vector<nodelist::UnpackStep>& unpacked, platform::Log& log) {
+    for (const nodelist::UnpackStep& step : unpacked) {
+        if (!step.outcome.ok()) {
+            ui::errorBox(step.outcome.failure, step.outcome.remedy);
+            continue;
+        }
+        log.write(platform::LogMark::Event, "unpacked " + step.archive + ": " + step.outcome.path);
+        if (step.forThisRun) {
+            const auto [line1, line2] = nodelist::forThisRunNotice(step);
+            ui::messageBox(line1, line2);
+        }
+    }
 }
 
-void startUserlistOnScreen(settings::Settings& settings, UserList& users, platform::Log& log) {
-    const ListUpdate update = updateNodelist(settings.config.userlistPath);
+}  // namespace
+
+void buildUserlistIndexOnScreen(settings::Settings& settings, UserList& users, platform::Log& log,
+                                const nodelist::Unpacker& unpack) {
+    const ListUpdate found = findNodelist(settings.config.userlistPath, unpack);
+    showUnpacked(found.unpacked, log);
+    buildOnScreen(settings, users, found.source, log);
+}
+
+void startUserlistOnScreen(settings::Settings& settings, UserList& users, platform::Log& log,
+                           const nodelist::Unpacker& unpack) {
+    const ListUpdate update = updateNodelist(settings.config.userlistPath, unpack);
+    showUnpacked(update.unpacked, log);
     for (const DiffStep& step : update.steps) {
         if (!step.outcome.ok()) {
             ui::errorBox(step.outcome.failure, step.outcome.remedy);

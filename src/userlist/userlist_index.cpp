@@ -189,9 +189,9 @@ IndexBuild buildListIndex(settings::Settings& settings, UserList& users,
     return build;
 }
 
-bool openForLookups(const settings::Settings& settings, UserList& users) {
+bool openForLookups(const settings::Settings& settings, UserList& users,
+                    const nodelist::ListSource& source) {
     users.disabled = true;
-    const nodelist::ListSource source = nodelist::resolveListSource(settings.config.userlistPath);
     if (!source.found.ok()) return false;
     if (source.kind == nodelist::SourceKind::Nodelist) {
         IndexBuild unused;  // a script tells the operator nothing of a load

@@ -112,11 +112,12 @@ IndexBuild buildUserlistIndex(settings::Settings& settings, UserList& users,
 IndexBuild buildListIndex(settings::Settings& settings, UserList& users,
                           const nodelist::ListSource& source, const Rebuilding& rebuilding = {});
 
-// The list the settings name, opened for lookups as a script needs it:
-// nothing is rebuilt or saved. A FIDOUSER.LST gets the stored index while it
-// fits the list, else none (every search then reads the whole list); a
-// nodelist gets its index. False, and users.disabled set, when there is no
-// list to open.
-bool openForLookups(const settings::Settings& settings, UserList& users);
+// The list found for the settings' path (userlist::findNodelist), opened
+// for lookups as a script needs it: nothing is rebuilt or saved. A
+// FIDOUSER.LST gets the stored index while it fits the list, else none
+// (every search then reads the whole list); a nodelist gets its index.
+// False, and users.disabled set, when there is no list to open.
+bool openForLookups(const settings::Settings& settings, UserList& users,
+                    const nodelist::ListSource& source);
 
 }  // namespace userlist

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -95,6 +96,42 @@ TEST_F(NodelistCommandTest, ARefusedDiffSaysWhyAndChangesNothing) {
         EXPECT_EQ(files("nodelist"), std::vector<std::string>{"NODELIST.358"});
         EXPECT_EQ(dir.read("nodelist/NODELIST.358"), kList358);
     }
+}
+
+// As on the screens a packed list is unpacked beside itself; --apply takes
+// a packed diff, unpacked beside itself first; an unpacker that fails says
+// why and changes nothing.
+TEST_F(NodelistCommandTest, PackedListsAndDiffsAreUnpackedBesideThemselves) {
+    config().packers[1].command = "unzip -o -qq";
+    dir.write("NODEDIFF.365", nodelist_test::kDiff365);
+    const std::string packing = "cd " + dir.path() +
+                                " && zip -q -j -m NODEDIFF.Z65 NODEDIFF.365"
+                                " && cd nodelist && zip -q -j -m NODELIST.Z58 NODELIST.358";
+    ASSERT_EQ(std::system(("(" + packing + ") >/dev/null 2>&1").c_str()), 0);
+
+    EXPECT_EQ(execute({"lookup", "--system", "Five"}), app::kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "2:240/5\tFive BBS\tKiel\tJohn Paul Smith\tXB\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(files("nodelist"), (std::vector<std::string>{"NODELIST.358", "NODELIST.Z58"}));
+    EXPECT_EQ(dir.read("nodelist/NODELIST.358"), kList358);
+
+    EXPECT_EQ(execute({"nodelist", "--apply", dir.file("NODEDIFF.Z65")}), app::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), dir.file("nodelist/NODELIST.365") + "\n");
+    EXPECT_EQ(dir.read("NODEDIFF.365"), nodelist_test::kDiff365);
+    EXPECT_EQ(dir.read("nodelist/NODELIST.365"), kList365);
+
+    const std::string made = dir.file("NODEDIFF.365") + " " + dir.file("nodelist/*.3*");
+    ASSERT_EQ(std::system(("rm " + made).c_str()), 0);
+    config().packers[1].command = "false";
+    EXPECT_EQ(execute({"nodelist", "--apply", dir.file("NODEDIFF.Z65")}), app::kExitFailed);
+    EXPECT_EQ(err.str(),
+              "varo: Unpacking failed: false ended with exit status 1\n"
+              "varo: NODELIST.Z58 is not viewed\n"
+              "varo: Wrong path to FIDOUSER.LST specified!\n"
+              "varo: Automatic name lookup disabled!\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(files("nodelist"), std::vector<std::string>{"NODELIST.Z58"});
 }
 
 TEST_F(NodelistCommandTest, FidouserIsWrittenInBothLayoutsAndReplacesAnOldOne) {

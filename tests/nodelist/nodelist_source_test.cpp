@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,24 @@ TEST_F(ListSourceTest, AFileIsTakenForWhatItHolds) {
     EXPECT_FALSE(other.found.ok());
     EXPECT_EQ(other.found.failure, "files.txt is no user list or nodelist");
     EXPECT_EQ(other.found.remedy, "Automatic name lookup disabled!");
+}
+
+// What the packers of a sysop make is told by its bytes, whatever its name.
+TEST_F(ListSourceTest, RealArchivesAreToldByTheirBytes) {
+    writeText(dir / "NODELIST.358", kList358);
+    const std::string packing = "cd " + dir.path() +
+                                " && zip -q -j NODELIST.Z58 NODELIST.358"
+                                " && arj a -e NODELIST.J58 NODELIST.358"
+                                " && arc a NODELIST.A58 NODELIST.358";
+    ASSERT_EQ(std::system(("(" + packing + ") >/dev/null 2>&1").c_str()), 0);
+    const struct {
+        const char* name;
+        int packer;
+    } cases[] = {{"NODELIST.Z58", 1}, {"NODELIST.J58", 5}, {"NODELIST.A58", 0},
+                 {"NODELIST.358", -1}, {"missing", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(nodelist::archivePackerOfFile(dir / c.name), c.packer) << c.name;
+    }
 }
 
 TEST_F(ListSourceTest, NothingThereGivesTheUserListsOwnMessage) {

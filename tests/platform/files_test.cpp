@@ -366,6 +366,38 @@ TEST(Files, ReplaceFileSurvivesAFaultAtEveryStep) {
     platform::resetFaults();
 }
 
+// A new file is written over nothing: not a file, not a link, dangling or
+// not; and a fault at any step leaves neither it nor its temporary file.
+TEST(Files, WriteNewFileNeverOverwritesAndLeavesNothingOnAFault) {
+    ScratchDir dir;
+    writeText(dir / "NODELIST.358", "theirs");
+    ASSERT_EQ(symlink("NODELIST.358", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("no-such-file", (dir / "dangling").c_str()), 0);
+    for (const char* taken : {"NODELIST.358", "link", "dangling"}) {
+        EXPECT_FALSE(platform::writeNewFile(dir / taken, "ours")) << taken;
+    }
+    EXPECT_EQ(readText(dir / "NODELIST.358"), "theirs");
+    EXPECT_FALSE(pathExists(dir / "no-such-file"));
+    ASSERT_TRUE(platform::writeNewFile(dir / "NODELIST.365", std::string("ours\0\x1A", 6)));
+    EXPECT_EQ(readText(dir / "NODELIST.365"), std::string("ours\0\x1A", 6));
+    EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 4u);
+
+    platform::resetFaults();
+    ASSERT_TRUE(platform::writeNewFile(dir / "NODELIST.006", "x"));
+    const int calls = platform::faultCallCount();
+    EXPECT_EQ(calls, 3) << "create, write, rename";
+    for (int nth = 1; nth <= calls; ++nth) {
+        ASSERT_TRUE(platform::removeFile(dir / "NODELIST.006"));
+        platform::resetFaults();
+        platform::planFault({.nth = nth, .error = ENOSPC});
+        EXPECT_FALSE(platform::writeNewFile(dir / "NODELIST.006", "x")) << nth;
+        EXPECT_EQ(platform::listDirectory(dir.path(), "*").size(), 4u) << nth;
+        EXPECT_EQ(platform::tempFilesInProgress(), 0);
+        writeText(dir / "NODELIST.006", "");
+    }
+    platform::resetFaults();
+}
+
 TEST(Files, DosStampIsLocalModificationTime) {
     ScratchDir dir;
     writeText(dir / "f", "");

@@ -172,14 +172,39 @@ TEST_F(NodelistListTest, ARefusedNodediffIsToldAndChangesNothing) {
     }
 }
 
-TEST_F(NodelistListTest, ANodelistNamedItselfIsTakenAsItIs) {
+// One after the other, each finding what the one before left.
+TEST_F(NodelistListTest, ANodelistNamedItselfIsBroughtUpToDateUnlessItHasNoDayNumber) {
     lay("NODELIST.358", kList358);
     lay("NODEDIFF.365", kDiff365);
-    config().userlistPath = listPath("NODELIST.358");
-    const userlist::ListUpdate update = userlist::updateNodelist(config().userlistPath);
-    EXPECT_TRUE(update.steps.empty());
-    EXPECT_EQ(update.source.found.path, listPath("NODELIST.358"));
-    EXPECT_FALSE(fileThere("NODELIST.365"));
+    lay("NODELIST.TXT", kList358);
+    struct Case {
+        const char* what;
+        std::string named;
+        std::string held;
+        std::size_t applied;
+    };
+    const Case cases[] = {
+        {"no day number: as it stands", "NODELIST.TXT", "NODELIST.TXT", 0},
+        {"the newer diff applied", "NODELIST.358", "NODELIST.365", 1},
+        {"the list made last time taken, not made again", "NODELIST.358", "NODELIST.365", 0},
+    };
+    // Set on the list made, which a list written anew would not keep.
+    const time_t made = localSeconds(2024, 12, 30, 6, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const userlist::ListUpdate update = userlist::updateNodelist(listPath(c.named), {});
+        EXPECT_EQ(update.steps.size(), c.applied);
+        EXPECT_EQ(update.source.found.path, listPath(c.held));
+        EXPECT_EQ(fileThere("NODELIST.365"), c.held == "NODELIST.365");
+        if (!fileThere("NODELIST.365")) continue;
+        EXPECT_EQ(dir.read("nodelist/NODELIST.365"), kList365);
+        struct stat info {};
+        ASSERT_EQ(stat(listPath("NODELIST.365").c_str(), &info), 0);
+        if (c.applied == 0) {
+            EXPECT_EQ(info.st_mtime, made) << "the same file, not written anew";
+        }
+        touchList(made, "NODELIST.365");
+    }
 }
 
 // The same keys in Get From and in the generate dialog, once with
