@@ -1,6 +1,5 @@
 #include "nodelist/nodelist_diff.h"
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -17,26 +16,6 @@ namespace {
 
 constexpr std::size_t kFirstLineBytes = 512;
 constexpr std::string_view kKeep = "The nodelist is left as it was";
-
-// tables[0] is the CRC of each byte alone; tables[k] that of the byte
-// followed by k zero bytes, so that eight bytes are taken in one step.
-using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
-constexpr CrcTables crcTables() {
-    CrcTables tables{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        unsigned crc = byte << 8;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-        tables[0][byte] = static_cast<uint16_t>(crc);
-    }
-    for (std::size_t k = 1; k < tables.size(); ++k) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            const uint16_t before = tables[k - 1][byte];
-            tables[k][byte] = static_cast<uint16_t>((before << 8) ^ tables[0][before >> 8]);
-        }
-    }
-    return tables;
-}
-constexpr CrcTables kCrcTables = crcTables();
 
 std::string_view beforeEndOfFile(std::string_view bytes) {
     return bytes.substr(0, bytes.find(kEndOfFile));
@@ -139,19 +118,6 @@ Outcome refusal(DiffFault fault, const std::string& diffName, const std::string&
 }
 
 }  // namespace
-
-uint16_t crc16(std::string_view bytes) {
-    uint16_t crc = 0;
-    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint8_t* const end = at + bytes.size();
-    const auto& t = kCrcTables;
-    for (; end - at >= 8; at += 8) {
-        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ at[0]] ^ t[6][(crc & 0xFF) ^ at[1]] ^ t[5][at[2]] ^
-                                    t[4][at[3]] ^ t[3][at[4]] ^ t[2][at[5]] ^ t[1][at[6]] ^ t[0][at[7]]);
-    }
-    for (; at < end; ++at) crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *at]);
-    return crc;
-}
 
 std::string_view firstLineOf(std::string_view list) {
     std::string_view line = list.substr(0, list.find('\n'));
