@@ -16,11 +16,10 @@ bool before(uint16_t zoneA, uint16_t netA, uint16_t zoneB, uint16_t netB) {
     return zoneA != zoneB ? zoneA < zoneB : netA < netB;
 }
 
-// Whether the line at `start` with these fields is one an index takes: the
-// index counts in 32 bits, and a longer line is no line of a list.
-bool isIndexed(std::string_view list, std::size_t start, const NodeFields& fields) {
-    const std::size_t length = fields.flags.data() + fields.flags.size() - (list.data() + start);
-    return length <= std::numeric_limits<uint16_t>::max() && start <= std::numeric_limits<uint32_t>::max();
+// Whether an index takes the line: it counts in 32 bits, and a longer line
+// is no line of a list.
+bool isIndexed(const NodeLine& line) {
+    return line.length <= std::numeric_limits<uint16_t>::max() && line.start <= std::numeric_limits<uint32_t>::max();
 }
 
 // The line that starts at `start`, up to its line feed or the end-of-file
@@ -56,18 +55,27 @@ void NodelistIndex::build() {
     const std::string_view list = text();
     records_.reserve(list.size() / kBytesPerLine);
     NetContext context;
-    skipped_ = readNodelistLines(list, [&](std::size_t start, const NodeFields& fields) {
-        if (!isIndexed(list, start, fields)) return false;
-        const fido::NodeAddress address = placeEntry(context, fields.keyword, fields.number);
-        const auto index = static_cast<uint32_t>(records_.size());
-        records_.push_back({static_cast<uint32_t>(start), address.zone, address.net, address.node,
-                            fields.keyword});
-        if (nets_.empty() || nets_.back().zone != address.zone || nets_.back().net != address.net) {
-            nets_.push_back({address.zone, address.net, index, index});
+    std::size_t refused = 0;
+    NetRun run;  // the net of the records read last, kept here while it goes on
+    skipped_ = readNodeLines(list, [&](std::span<const NodeLine> lines) {
+        for (const NodeLine& line : lines) {
+            if (!isIndexed(line)) {
+                ++refused;
+                continue;
+            }
+            const fido::NodeAddress address = placeEntry(context, line.keyword, line.number);
+            const auto index = static_cast<uint32_t>(records_.size());
+            if (address.zone != run.zone || address.net != run.net || run.begin == run.end) {
+                if (run.begin != run.end) nets_.push_back(run);
+                run = {address.zone, address.net, index, index};
+            }
+            run.end = index + 1;
+            records_.push_back(
+                {static_cast<uint32_t>(line.start), address.zone, address.net, address.node, line.keyword});
         }
-        nets_.back().end = index + 1;
-        return true;
     });
+    if (run.begin != run.end) nets_.push_back(run);
+    skipped_ += refused;
     std::stable_sort(nets_.begin(), nets_.end(), [](const NetRun& a, const NetRun& b) {
         return before(a.zone, a.net, b.zone, b.net);
     });
@@ -77,7 +85,8 @@ void NodelistIndex::readEntries(const std::function<void(std::size_t, const Node
     std::size_t at = 0;
     const std::string_view list = text();
     readNodelistLines(list, [&](std::size_t start, const NodeFields& fields) {
-        if (!isIndexed(list, start, fields)) return false;
+        const std::size_t length = fields.flags.data() + fields.flags.size() - (list.data() + start);
+        if (!isIndexed(NodeLine{.start = start, .length = length})) return false;
         take(at++, fields);
         return true;
     });
