@@ -365,7 +365,11 @@ std::size_t readNodeLines(std::string_view list, const std::function<void(std::s
     return readNodeLinesPlain(list, take);
 }
 
-std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
+namespace {
+
+// afterLines, to be compiled for the processor at hand.
+[[gnu::always_inline]] inline std::optional<std::size_t> afterLinesHere(std::string_view text, std::size_t from,
+                                                                        std::size_t count) {
     std::size_t at = from;
     // The last block goes to the plain loop: a last line without its line end
     // that fills it to the end is still a line.
@@ -384,6 +388,30 @@ std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, s
         at = std::min(text.find('\n', at), text.size() - 1) + 1;
     }
     return at;
+}
+
+std::optional<std::size_t> afterLinesPlain(std::string_view text, std::size_t from, std::size_t count) {
+    return afterLinesHere(text, from, count);
+}
+
+#if defined(__x86_64__)
+// Counting the line feeds of a block is one step where the processor has one.
+__attribute__((target("popcnt"))) std::optional<std::size_t> afterLinesCounted(std::string_view text,
+                                                                               std::size_t from,
+                                                                               std::size_t count) {
+    return afterLinesHere(text, from, count);
+}
+
+const bool kCounts = __builtin_cpu_supports("popcnt");
+#endif
+
+}  // namespace
+
+std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
+#if defined(__x86_64__)
+    if (kCounts) return afterLinesCounted(text, from, count);
+#endif
+    return afterLinesPlain(text, from, count);
 }
 
 std::optional<NodeEntry> parseNodeEntry(std::string_view line, NetContext& context) {

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -46,14 +48,27 @@ bool creates(OpenMode mode) {
     return mode != OpenMode::Read && mode != OpenMode::ReadOwn && mode != OpenMode::Update;
 }
 
-bool writeAllTo(int fd, const std::vector<uint8_t>& bytes) {
+// Every byte of the pieces, in order, many pieces to a call.
+bool writeAllTo(int fd, const std::vector<std::string_view>& pieces) {
     if (!faultAllows(FileOp::Write)) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    for (std::size_t next = 0; next < left.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, left.data() + next, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+        // A short write goes on where it stopped, in the middle of a piece.
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t here = std::min(done, left[next].iov_len);
+            left[next].iov_base = static_cast<char*>(left[next].iov_base) + here;
+            left[next].iov_len -= here;
+            done -= here;
+            if (left[next].iov_len == 0) ++next;
+        }
     }
     return true;
 }
@@ -309,6 +324,10 @@ bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return replaceFileInPieces(path, {std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
+}
+
+bool replaceFileInPieces(const std::string& path, const std::vector<std::string_view>& pieces) {
     struct stat old {};
     const bool existed = lstat(path.c_str(), &old) == 0;
     const bool plain = existed && S_ISREG(old.st_mode);
@@ -321,7 +340,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     UniqueFd fd(openPlainFile(temp, OpenMode::CreateNew));
     if (!fd.valid()) return false;
     const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
-    bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes) && fsync(fd.get()) == 0;
+    bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), pieces) && fsync(fd.get()) == 0;
     ok = fd.reset() && ok;
     // Over the name, as the function's name says: not renameFile, which never
     // replaces. rename() replaces a link itself, never what it names.

@@ -112,6 +112,9 @@ bool readOwnFile(const std::string& path, std::vector<uint8_t>& bytes);
 // link, the link itself is replaced by a plain file and what it named stays
 // as it was. A directory, a FIFO or a device of that name is not replaced.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same for a file made of pieces, written in order without being copied
+// together first.
+bool replaceFileInPieces(const std::string& path, const std::vector<std::string_view>& pieces);
 
 // Whether replaceFile could replace the existing file at `path`: the file
 // (unless it is a link, which is replaced, not written) may be written and
