@@ -66,16 +66,17 @@ void NodelistIndex::build() {
             const fido::NodeAddress address = placeEntry(context, line.keyword, line.number);
             const auto index = static_cast<uint32_t>(records_.size());
             if (address.zone != run.zone || address.net != run.net || run.begin == run.end) {
-                if (run.begin != run.end) nets_.push_back(run);
+                if (run.begin != run.end) runs_.push_back(run);
                 run = {address.zone, address.net, index, index};
             }
             run.end = index + 1;
-            records_.push_back(
-                {static_cast<uint32_t>(line.start), address.zone, address.net, address.node, line.keyword});
+            records_.push_back({static_cast<uint16_t>(line.start), static_cast<uint16_t>(line.start >> 16),
+                                address.node});
         }
     });
-    if (run.begin != run.end) nets_.push_back(run);
+    if (run.begin != run.end) runs_.push_back(run);
     skipped_ += refused;
+    nets_ = runs_;
     std::stable_sort(nets_.begin(), nets_.end(), [](const NetRun& a, const NetRun& b) {
         return before(a.zone, a.net, b.zone, b.net);
     });
@@ -109,16 +110,27 @@ NodelistIndex::byName() const {
 }
 
 std::string_view NodelistIndex::field(std::size_t at, FieldSlot slot) const {
-    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line));
+    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line()));
     if (!fields) return {};  // not so: the line was taken as a nodelist line
     const std::string_view views[] = {fields->systemName, fields->place, fields->sysop,
                                       fields->phone,      fields->baud,  fields->flags};
     return views[slot];
 }
 
+fido::NodeAddress NodelistIndex::address(std::size_t at) const {
+    const auto run = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                      [](std::size_t index, const NetRun& r) { return index < r.begin; });
+    return {std::prev(run)->zone, std::prev(run)->net, records_[at].node, 0};
+}
+
+Keyword NodelistIndex::keyword(std::size_t at) const {
+    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line()));
+    return fields ? fields->keyword : Keyword::Node;  // not so: the line was taken as a nodelist line
+}
+
 NodeEntry NodelistIndex::entry(std::size_t at) const {
     NetContext context;  // the address comes from the index, not from the line alone
-    NodeEntry entry = parseNodeEntry(lineAt(text(), records_[at].line), context).value_or(NodeEntry{});
+    NodeEntry entry = parseNodeEntry(lineAt(text(), records_[at].line()), context).value_or(NodeEntry{});
     entry.address = address(at);
     return entry;
 }
