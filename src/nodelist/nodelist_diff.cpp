@@ -22,12 +22,12 @@ std::string_view beforeEndOfFile(std::string_view bytes) {
     return bytes.substr(0, bytes.find(kEndOfFile));
 }
 
-// Reads a text line by line, each line with its line end.
+// Reads a list line by line, each line with its line end, up to its
+// end-of-file byte, which is found on the way: no byte is looked at twice.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineCursor(std::string_view list) : list_(list), end_(list.size()) {}
 
-    bool atEnd() const { return at_ == text_.size(); }
     // The next line, or nothing at the end.
     std::optional<std::string_view> next() {
         std::string_view line;
@@ -37,15 +37,17 @@ public:
     // Moves over `count` lines, the bytes moved over to `taken`; false when
     // fewer are left.
     bool skip(long count, std::string_view& taken) {
-        const std::optional<std::size_t> after = afterLines(text_, at_, static_cast<std::size_t>(count));
+        const std::optional<std::size_t> after =
+            afterListLines(list_, end_, at_, static_cast<std::size_t>(count));
         if (!after) return false;
-        taken = text_.substr(at_, *after - at_);
+        taken = list_.substr(at_, *after - at_);
         at_ = *after;
         return true;
     }
 
 private:
-    std::string_view text_;
+    std::string_view list_;
+    std::size_t end_;
     std::size_t at_ = 0;
 };
 
@@ -110,8 +112,8 @@ private:
 
 // Runs the commands of the diff (its first line already read) over the old list.
 bool runCommands(LineCursor& diff, LineCursor& old, NewList& out) {
-    while (!diff.atEnd()) {
-        const std::optional<Command> command = commandOf(*diff.next());
+    while (const std::optional<std::string_view> line = diff.next()) {
+        const std::optional<Command> command = commandOf(*line);
         if (!command) return false;
         std::string_view lines;
         LineCursor& source = command->kind == 'A' ? diff : old;
@@ -131,12 +133,11 @@ struct ListPieces {
 };
 
 ListPieces newListPieces(std::string_view oldList, std::string_view diff) {
-    oldList = beforeEndOfFile(oldList);
-    diff = beforeEndOfFile(diff);
     LineCursor diffLines(diff);
-    LineCursor oldLines(oldList);
     const std::optional<std::string_view> header = diffLines.next();
-    if (!header || firstLineOf(*header) != firstLineOf(oldList)) return {.fault = DiffFault::OtherList};
+    const std::optional<std::string_view> oldHeader = LineCursor(oldList).next();
+    if (!header || firstLineOf(*header) != firstLineOf(oldHeader.value_or(""))) return {.fault = DiffFault::OtherList};
+    LineCursor oldLines(oldList);
     NewList made;
     if (!runCommands(diffLines, oldLines, made)) return {.fault = DiffFault::Damaged};
     if (!made.crcMatches()) return {.fault = DiffFault::BadCrc};

@@ -367,51 +367,77 @@ std::size_t readNodeLines(std::string_view list, const std::function<void(std::s
 
 namespace {
 
-// afterLines, to be compiled for the processor at hand.
-[[gnu::always_inline]] inline std::optional<std::size_t> afterLinesHere(std::string_view text, std::size_t from,
-                                                                        std::size_t count) {
+// afterLines and afterListLines (`kEnds`), to be compiled for the processor
+// at hand.
+template <bool kEnds>
+[[gnu::always_inline]] inline std::optional<std::size_t> afterLinesHere(std::string_view text, std::size_t& end,
+                                                                        std::size_t from, std::size_t count) {
     std::size_t at = from;
     // The last block goes to the plain loop: a last line without its line end
     // that fills it to the end is still a line.
-    for (; count > 0 && text.size() - at > kBlock; at += kBlock) {
-        uint64_t lineFeeds = masksOf(text.data() + at).lineFeeds;
+    while (count > 0 && end - at > kBlock) {
+        const BlockMasks masks = masksOf(text.data() + at);
+        if (kEnds && masks.ending) {
+            end = at + std::string_view(text.data() + at, kBlock).find(kEndOfFile);
+            continue;  // the same block again, to its new end
+        }
+        uint64_t lineFeeds = masks.lineFeeds;
         const auto here = static_cast<std::size_t>(std::popcount(lineFeeds));
         if (here < count) {
             count -= here;
+            at += kBlock;
             continue;
         }
         for (; count > 1; --count) lineFeeds &= lineFeeds - 1;
         return at + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
     }
+    const std::string_view rest(text.data() + at, end - at);
+    if (kEnds) end = at + std::min(rest.find(kEndOfFile), rest.size());
     for (; count > 0; --count) {
-        if (at == text.size()) return std::nullopt;
-        at = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (at == end) return std::nullopt;
+        at = std::min(text.substr(0, end).find('\n', at), end - 1) + 1;
     }
     return at;
 }
 
-std::optional<std::size_t> afterLinesPlain(std::string_view text, std::size_t from, std::size_t count) {
-    return afterLinesHere(text, from, count);
+template <bool kEnds>
+std::optional<std::size_t> afterLinesPlain(std::string_view text, std::size_t& end, std::size_t from,
+                                           std::size_t count) {
+    return afterLinesHere<kEnds>(text, end, from, count);
 }
 
 #if defined(__x86_64__)
 // Counting the line feeds of a block is one step where the processor has one.
+template <bool kEnds>
 __attribute__((target("popcnt"))) std::optional<std::size_t> afterLinesCounted(std::string_view text,
+                                                                               std::size_t& end,
                                                                                std::size_t from,
                                                                                std::size_t count) {
-    return afterLinesHere(text, from, count);
+    return afterLinesHere<kEnds>(text, end, from, count);
 }
 
 const bool kCounts = __builtin_cpu_supports("popcnt");
 #endif
 
+template <bool kEnds>
+std::optional<std::size_t> afterLinesOf(std::string_view text, std::size_t& end, std::size_t from,
+                                        std::size_t count) {
+#if defined(__x86_64__)
+    if (kCounts) return afterLinesCounted<kEnds>(text, end, from, count);
+#endif
+    return afterLinesPlain<kEnds>(text, end, from, count);
+}
+
 }  // namespace
 
 std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
-#if defined(__x86_64__)
-    if (kCounts) return afterLinesCounted(text, from, count);
-#endif
-    return afterLinesPlain(text, from, count);
+    std::size_t end = text.size();
+    return afterLinesOf<false>(text, end, from, count);
+}
+
+std::optional<std::size_t> afterListLines(std::string_view list, std::size_t& end, std::size_t from,
+                                          std::size_t count) {
+    return afterLinesOf<true>(list, end, from, count);
 }
 
 std::optional<NodeEntry> parseNodeEntry(std::string_view line, NetContext& context) {

@@ -70,6 +70,12 @@ std::size_t readNodeLines(std::string_view list, const std::function<void(std::s
 // without a line feed counts as a line); nothing when it has fewer lines
 // left. Line feeds are counted a block of bytes at a time.
 std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count);
+// The same in a list that ends at its first end-of-file byte, which is
+// looked for only in the blocks of bytes the count goes through (the last
+// ones whole): `end` is where the list is known to end (its length at
+// first), and comes down to the end-of-file byte when one is met.
+std::optional<std::size_t> afterListLines(std::string_view list, std::size_t& end, std::size_t from,
+                                          std::size_t count);
 
 // The zone and net in force while a list is read from the top.
 struct NetContext {

@@ -73,6 +73,15 @@ bool writeAllTo(int fd, const std::vector<std::string_view>& pieces) {
     return true;
 }
 
+// The file's blocks taken in one go before it is written, where the file
+// system can: its pages then need no space found for each one as they are
+// written and flushed. Only a help; the writes find out what fails.
+void reserveSpace(int fd, const std::vector<std::string_view>& pieces) {
+    off_t length = 0;
+    for (const std::string_view piece : pieces) length += static_cast<off_t>(piece.size());
+    if (length > 0) (void)::fallocate(fd, 0, 0, length);
+}
+
 mode_t newFileMode() {
     mode_t mask = umask(0);
     umask(mask);
@@ -340,6 +349,7 @@ bool replaceFileInPieces(const std::string& path, const std::vector<std::string_
     UniqueFd fd(openPlainFile(temp, OpenMode::CreateNew));
     if (!fd.valid()) return false;
     const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
+    reserveSpace(fd.get(), pieces);
     bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), pieces) && fsync(fd.get()) == 0;
     ok = fd.reset() && ok;
     // Over the name, as the function's name says: not renameFile, which never
