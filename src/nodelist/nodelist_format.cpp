@@ -188,7 +188,10 @@ template <typename OnLine>
         const std::string_view text(list.data() + start, length);
         if (text.empty() || text == "\r" || text.front() == ';') continue;
         line.start = start;
-        line.text = withoutLineEnd(text);
+        // A line ends in one CR as a rule: the rest of withoutLineEnd only
+        // when it does not.
+        const bool oneReturn = text.size() >= 2 && text.back() == '\r' && text[text.size() - 2] != '\r';
+        line.text = oneReturn ? text.substr(0, text.size() - 1) : withoutLineEnd(text);
         line.quick = line.quick && list.size() - start >= 2 * kBlock + 8;
         onLine(line);
     }
