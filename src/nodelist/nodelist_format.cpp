@@ -348,15 +348,16 @@ namespace {
 }
 
 #if defined(__x86_64__)
-// With the bit instructions of the last fifteen years' processors: a shift
-// by a count, a lowest bit cleared, trailing zeros counted, one step each.
-__attribute__((target("popcnt,bmi,bmi2,lzcnt"), flatten)) std::size_t readNodeLinesWide(
+// With the bit instructions of the processors of the last ten years (BMI1,
+// BMI2): a shift by a count, a lowest bit cleared, trailing zeros counted,
+// one step each.
+__attribute__((target("popcnt,bmi,bmi2"), flatten)) std::size_t readNodeLinesWide(
     std::string_view list, const std::function<void(std::span<const NodeLine>)>& take) {
     return readNodeLinesHere(list, take);
 }
 
 const bool kBitSteps = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                       __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+                       __builtin_cpu_supports("popcnt");
 #endif
 
 }  // namespace
@@ -396,6 +397,11 @@ template <bool kEnds>
     }
     const std::string_view rest(text.data() + at, end - at);
     if (kEnds) end = at + std::min(rest.find(kEndOfFile), rest.size());
+    if (kEnds && count > 0 && at == end && at > from && text[at - 1] != '\n') {
+        // The blocks went into a last line that the end-of-file byte cuts
+        // where a block ends: a line all the same.
+        return count == 1 ? std::optional<std::size_t>(at) : std::nullopt;
+    }
     for (; count > 0; --count) {
         if (at == end) return std::nullopt;
         at = std::min(text.substr(0, end).find('\n', at), end - 1) + 1;

@@ -271,7 +271,8 @@ TEST(ListReadingTest, ALastLineWithoutItsEndAtABlockEndIsALine) {
 // Counting the lines of a list that ends at its first end-of-file byte,
 // which is looked for only in the blocks of 64 bytes the count goes
 // through: in the block it counts (the end comes down to it), in the last
-// bytes (looked at whole), exactly where a block begins, or past the
+// bytes (looked at whole), exactly where a block begins (also cutting a
+// last line without its line end there, found by fuzzing), or past the
 // blocks counted (the end stays where it was).
 TEST(ListReadingTest, ALinesCountStopsAtTheEndOfFileByteItPasses) {
     auto lines = [](std::size_t count) {
@@ -282,6 +283,7 @@ TEST(ListReadingTest, ALinesCountStopsAtTheEndOfFileByteItPasses) {
     const std::string inTheBlock = lines(3).replace(20, 1, "\x1A") + lines(7);  // 80 bytes
     const std::string atABlock = lines(8) + "\x1A" + lines(10);                 // 145 bytes
     const std::string later = lines(18) + "\x1A" + lines(7);                    // 201 bytes
+    const std::string cutAtABlock = lines(7) + "yyyyyyyy\x1A" + lines(8);       // 129 bytes
     const struct {
         const char* what;
         std::string list;
@@ -300,6 +302,8 @@ TEST(ListReadingTest, ALinesCountStopsAtTheEndOfFileByteItPasses) {
         {"from where the byte is", atABlock, 64, 1, std::nullopt, 64},
         {"the byte further on", later, 0, 5, 40, 201},
         {"the byte reached", later, 40, 14, std::nullopt, 144},
+        {"a last line cut where a block ends", cutAtABlock, 0, 8, 64, 64},
+        {"past the line cut where a block ends", cutAtABlock, 0, 9, std::nullopt, 64},
     };
     for (const auto& c : cases) {
         std::size_t end = c.list.size();
