@@ -92,7 +92,8 @@ inline GeneratedLists generateLists(int scale) {
     std::string commands;
     long copied = 0;
     auto flushCopies = [&] {
-        if (copied > 0) commands += "C" + std::to_string(copied) + "\r\n";
+        // Appended in parts: g++ 12 takes "C" + a number for an overlapping copy.
+        if (copied > 0) commands.append("C").append(std::to_string(copied)).append("\r\n");
         copied = 0;
     };
     for (std::size_t i = 0; i < body.size(); ++i) {

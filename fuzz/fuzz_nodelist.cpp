@@ -1,7 +1,9 @@
 // The nodelist readers: a line split into fields, a list sniffed and
 // indexed, its lookups, and a nodediff applied. A diff made of the list's
 // own first line and one command copying every line gives the list back
-// whenever the list's CRC is right, and is refused otherwise.
+// whenever the list's CRC is right, and is refused otherwise. The index
+// holds what a reading of the list a line at a time gives.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,33 @@ long lineCount(std::string_view text) {
     return lines;
 }
 
+// The index holds what reading the list a line at a time gives: the same
+// entries in order, and the same count of lines passed over.
+void expectSlowReading(std::string_view bytes, const nodelist::NodelistIndex& index) {
+    const std::string_view list = bytes.substr(0, bytes.find(nodelist::kEndOfFile));
+    nodelist::NetContext context;
+    std::size_t entries = 0;
+    std::size_t skipped = 0;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find('\n', at), list.size());
+        const std::string_view line = list.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line == "\r" || line.front() == ';') continue;
+        // A line too long for the index is passed over, its keyword not taken.
+        const bool tooLong = line.substr(0, line.find_last_not_of('\r') + 1).size() > 0xFFFF;
+        nodelist::NetContext moved = context;
+        const std::optional<nodelist::NodeEntry> entry = nodelist::parseNodeEntry(line, moved);
+        if (!entry || tooLong) {
+            ++skipped;
+            continue;
+        }
+        context = moved;
+        if (entries >= index.size() || !(index.entry(entries) == *entry)) std::abort();
+        ++entries;
+    }
+    if (entries != index.size() || skipped != index.skippedLines()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -34,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)nodelist::sniffListKind(bytes);
 
     const nodelist::NodelistIndex index{std::string(bytes)};
+    expectSlowReading(bytes, index);
     for (std::size_t at = 0; at < index.size(); ++at) {
         const auto found = index.find(index.address(at));
         if (!found || *found > at) std::abort();  // the first with the address is found

@@ -13,7 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 "$top/scripts/deps.sh" test
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARO_BENCH=ON -DVARO_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target varo bench_drive >/dev/null
+cmake --build "$build" -j2 --target varo bench_drive nodelist_driver bench_nodelist >/dev/null
 export BENCH_DRIVE=$build/bench/bench_drive VARO_BIN=$build/varo
 export BENCH_SIZES=${BENCH_SIZES:-1M 4M}
 BENCH_WORK=$(mktemp -d "${TMPDIR:-/tmp}/varo-bench.XXXXXX")
@@ -33,5 +33,6 @@ done
 for goal in filelist compare userlist; do
     bash "$top/bench/goals/$goal.sh" 2>&1 | tee -a "$report"
 done
+bash "$top/bench/goals/nodelist.sh" "$build" 2>&1 | tee -a "$report"
 echo "---"
 echo "goals met: $(grep -v 'NOT met' "$report" | grep -c ' met$\| met  (' || true), not met: $(grep -c 'NOT met' "$report" || true)"

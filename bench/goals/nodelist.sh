@@ -8,8 +8,8 @@
 #     the list (the first name lookup, which orders the names, is shown
 #     apart).
 # Beside each ratio: the medians of both sides, and a plain `cat` of the list.
-# Processes are timed in pairs (driver, tool) nine times in turns; the
-# median of the pair ratios counts. LC_ALL=C throughout.
+# Processes are timed in pairs (driver, tool), BENCH_ROUNDS times (default
+# 11) in turns; the median of the pair ratios counts. LC_ALL=C throughout.
 #   bench/goals/nodelist.sh [build-dir]   (default: $VARO_BUILD_DIR, else build)
 set -euo pipefail
 export LC_ALL=C
@@ -32,7 +32,7 @@ done
 python3 - "$driver" "$work" <<'PY'
 import json, os, statistics, sys, time
 driver, work = sys.argv[1], sys.argv[2]
-pairs = 9
+pairs = int(os.environ.get("BENCH_ROUNDS", "11"))
 
 def run(argv):
     start = time.perf_counter_ns()
@@ -56,7 +56,7 @@ def paired(ours, tool, after=lambda: None):
     return statistics.median(ratios), statistics.median(mine) / 1e6, statistics.median(theirs) / 1e6
 
 def show(what, value, goal, met, times=""):
-    print(f"nodelist: {what:<42} {value:>9.4f}   goal {goal:<7} {'met' if met else 'NOT met':<8} {times}")
+    print(f"nodelist: {what:<42} {value:>9.4f}   goal {goal:<7} {'met' if met else 'NOT met'}  {times}")
 
 # A plain read of the same bytes, as a whole process: the floor of any reader.
 def readTime(path):

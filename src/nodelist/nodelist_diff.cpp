@@ -1,6 +1,6 @@
 #include "nodelist/nodelist_diff.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,36 +18,16 @@ namespace {
 constexpr std::size_t kFirstLineBytes = 512;
 constexpr std::string_view kKeep = "The nodelist is left as it was";
 
-// tables[0] is the CRC of each byte alone; tables[k] that of the byte
-// followed by k zero bytes, so that eight bytes are taken in one step.
-using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
-constexpr CrcTables crcTables() {
-    CrcTables tables{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        unsigned crc = byte << 8;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-        tables[0][byte] = static_cast<uint16_t>(crc);
-    }
-    for (std::size_t k = 1; k < tables.size(); ++k) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            const uint16_t before = tables[k - 1][byte];
-            tables[k][byte] = static_cast<uint16_t>((before << 8) ^ tables[0][before >> 8]);
-        }
-    }
-    return tables;
-}
-constexpr CrcTables kCrcTables = crcTables();
-
 std::string_view beforeEndOfFile(std::string_view bytes) {
     return bytes.substr(0, bytes.find(kEndOfFile));
 }
 
-// Reads a text line by line, each line with its line end.
+// Reads a list line by line, each line with its line end, up to its
+// end-of-file byte, which is found on the way: no byte is looked at twice.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineCursor(std::string_view list) : list_(list), end_(list.size()) {}
 
-    bool atEnd() const { return at_ == text_.size(); }
     // The next line, or nothing at the end.
     std::optional<std::string_view> next() {
         std::string_view line;
@@ -57,15 +37,17 @@ public:
     // Moves over `count` lines, the bytes moved over to `taken`; false when
     // fewer are left.
     bool skip(long count, std::string_view& taken) {
-        const std::optional<std::size_t> after = afterLines(text_, at_, static_cast<std::size_t>(count));
+        const std::optional<std::size_t> after =
+            afterListLines(list_, end_, at_, static_cast<std::size_t>(count));
         if (!after) return false;
-        taken = text_.substr(at_, *after - at_);
+        taken = list_.substr(at_, *after - at_);
         at_ = *after;
         return true;
     }
 
 private:
-    std::string_view text_;
+    std::string_view list_;
+    std::size_t end_;
     std::size_t at_ = 0;
 };
 
@@ -85,17 +67,82 @@ std::optional<Command> commandOf(std::string_view line) {
     return Command{kind, platform::leadingNumber(std::string_view(text).substr(1))};
 }
 
+// The new list as it is made: the runs of lines it takes from the old list
+// and the diff (views into them, runs that follow each other in one of them
+// kept as one), its first line, and the CRC of what follows that line, taken
+// while each run's bytes are still in the cache from counting its lines.
+class NewList {
+public:
+    void add(std::string_view lines) {
+        if (lines.empty()) return;
+        if (!pieces_.empty() && pieces_.back().data() + pieces_.back().size() == lines.data()) {
+            pieces_.back() = std::string_view(pieces_.back().data(), pieces_.back().size() + lines.size());
+        } else {
+            pieces_.push_back(lines);
+        }
+        if (!headed_) {
+            const std::size_t end = lines.find('\n');
+            header_.append(lines.substr(0, end));
+            if (end == std::string_view::npos) return;
+            headed_ = true;
+            lines.remove_prefix(end + 1);
+        }
+        crc_ = crc16(lines, crc_);
+    }
+
+    // The first line, without its line end.
+    std::string_view header() const { return firstLineOf(header_); }
+    // Whether the CRC of everything after the first line is the one it states.
+    bool crcMatches() const {
+        const std::optional<uint16_t> stated = statedCrc(header());
+        return headed_ && stated && *stated == crc_;
+    }
+    // The pieces, the end-of-file byte added as the last one.
+    std::vector<std::string_view> ended() && {
+        pieces_.push_back(std::string_view(&kEndOfFile, 1));
+        return std::move(pieces_);
+    }
+
+private:
+    std::vector<std::string_view> pieces_;
+    std::string header_;
+    bool headed_ = false;
+    uint16_t crc_ = 0;
+};
+
 // Runs the commands of the diff (its first line already read) over the old list.
-bool runCommands(LineCursor& diff, LineCursor& old, std::vector<uint8_t>& out) {
-    while (!diff.atEnd()) {
-        const std::optional<Command> command = commandOf(*diff.next());
+bool runCommands(LineCursor& diff, LineCursor& old, NewList& out) {
+    while (const std::optional<std::string_view> line = diff.next()) {
+        const std::optional<Command> command = commandOf(*line);
         if (!command) return false;
         std::string_view lines;
         LineCursor& source = command->kind == 'A' ? diff : old;
         if (!source.skip(command->count, lines)) return false;
-        if (command->kind != 'D') out.insert(out.end(), lines.begin(), lines.end());
+        if (command->kind != 'D') out.add(lines);
     }
     return true;
+}
+
+// The new list as the runs of lines of the old list and the diff it is made
+// of (views into both), the end-of-file byte last, and its first line; no
+// pieces with a fault.
+struct ListPieces {
+    std::vector<std::string_view> pieces;
+    std::string header;
+    DiffFault fault = DiffFault::None;
+};
+
+ListPieces newListPieces(std::string_view oldList, std::string_view diff) {
+    LineCursor diffLines(diff);
+    const std::optional<std::string_view> header = diffLines.next();
+    const std::optional<std::string_view> oldHeader = LineCursor(oldList).next();
+    if (!header || firstLineOf(*header) != firstLineOf(oldHeader.value_or(""))) return {.fault = DiffFault::OtherList};
+    LineCursor oldLines(oldList);
+    NewList made;
+    if (!runCommands(diffLines, oldLines, made)) return {.fault = DiffFault::Damaged};
+    if (!made.crcMatches()) return {.fault = DiffFault::BadCrc};
+    std::string firstLine(made.header());
+    return {.pieces = std::move(made).ended(), .header = std::move(firstLine)};
 }
 
 std::string_view nameOf(std::string_view path) {
@@ -140,19 +187,6 @@ Outcome refusal(DiffFault fault, const std::string& diffName, const std::string&
 
 }  // namespace
 
-uint16_t crc16(std::string_view bytes) {
-    uint16_t crc = 0;
-    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint8_t* const end = at + bytes.size();
-    const auto& t = kCrcTables;
-    for (; end - at >= 8; at += 8) {
-        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ at[0]] ^ t[6][(crc & 0xFF) ^ at[1]] ^ t[5][at[2]] ^
-                                    t[4][at[3]] ^ t[3][at[4]] ^ t[2][at[5]] ^ t[1][at[6]] ^ t[0][at[7]]);
-    }
-    for (; at < end; ++at) crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *at]);
-    return crc;
-}
-
 std::string_view firstLineOf(std::string_view list) {
     std::string_view line = list.substr(0, list.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -180,25 +214,19 @@ std::optional<int> dayNumberOfHeader(std::string_view firstLine) {
 }
 
 bool crcMatches(std::string_view list) {
-    list = beforeEndOfFile(list);
-    const std::size_t end = list.find('\n');
-    const std::optional<uint16_t> stated = statedCrc(firstLineOf(list));
-    if (end == std::string_view::npos || !stated) return false;
-    return crc16(list.substr(end + 1)) == *stated;
+    NewList whole;
+    whole.add(beforeEndOfFile(list));
+    return whole.crcMatches();
 }
 
 AppliedDiff applyNodediff(std::string_view oldList, std::string_view diff) {
-    oldList = beforeEndOfFile(oldList);
-    diff = beforeEndOfFile(diff);
-    LineCursor diffLines(diff);
-    LineCursor oldLines(oldList);
-    const std::optional<std::string_view> header = diffLines.next();
-    if (!header || firstLineOf(*header) != firstLineOf(oldList)) return {{}, DiffFault::OtherList};
+    const ListPieces made = newListPieces(oldList, diff);
+    if (made.fault != DiffFault::None) return {{}, made.fault};
+    std::size_t length = 0;
+    for (const std::string_view piece : made.pieces) length += piece.size();
     AppliedDiff applied;
-    applied.list.reserve(oldList.size() + diff.size() + 1);
-    if (!runCommands(diffLines, oldLines, applied.list)) return {{}, DiffFault::Damaged};
-    if (!crcMatches(applied.text())) return {{}, DiffFault::BadCrc};
-    applied.list.push_back(static_cast<uint8_t>(kEndOfFile));
+    applied.list.reserve(length);
+    for (const std::string_view piece : made.pieces) applied.list.insert(applied.list.end(), piece.begin(), piece.end());
     return applied;
 }
 
@@ -213,11 +241,12 @@ Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPa
     if (!listBytes.open(listPath)) {
         return failed("Could not read " + listName, "Check the path of the nodelist");
     }
-    const AppliedDiff applied = applyNodediff(listBytes.bytes(), diffBytes.bytes());
-    if (applied.fault != DiffFault::None) return refusal(applied.fault, diffName, listName);
+    // Written from the runs of lines of both files, never copied together.
+    const ListPieces made = newListPieces(listBytes.bytes(), diffBytes.bytes());
+    if (made.fault != DiffFault::None) return refusal(made.fault, diffName, listName);
 
     const std::optional<int> named = dayNumberOfName(diffName);
-    const std::optional<int> stated = dayNumberOfHeader(firstLineOf(applied.text()));
+    const std::optional<int> stated = dayNumberOfHeader(made.header);
     if ((named && stated && *named != *stated) || (!named && !stated)) {
         return failed(diffName + " names no fitting day", std::string(kKeep));
     }
@@ -225,7 +254,7 @@ Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPa
     if (platform::fileExists(target)) {
         return failed(std::string(nameOf(target)) + " is there already", std::string(kKeep));
     }
-    if (!platform::writeNewFile(target, applied.text())) {
+    if (!platform::writeNewFile(target, made.pieces)) {
         return failed("Could not write " + std::string(nameOf(target)),
                       "Check the disk; the nodelist is left as it was");
     }

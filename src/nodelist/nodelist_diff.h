@@ -12,13 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "nodelist/crc16.h"
 #include "nodelist/outcome.h"
 
 namespace nodelist {
-
-// CRC-16 with the polynomial 0x1021 and the initial value 0, bits taken
-// highest first; eight bytes a step.
-uint16_t crc16(std::string_view bytes);
 
 // The first line of a list, without its line end.
 std::string_view firstLineOf(std::string_view list);

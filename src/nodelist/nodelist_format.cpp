@@ -4,18 +4,20 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "nodelist/list_bits.h"
 #include "platform/text.h"
 
 namespace nodelist {
 
 namespace {
 
+// Words are read from the bytes of a line, the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr std::size_t kFixedFields = 7;  // keyword to baud; the flags follow
 constexpr std::size_t kSniffLines = 20;
+constexpr std::size_t kBatch = 256;  // lines handed on at a time
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -27,30 +29,46 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-// Told apart by length and first letter first: this runs for every line
-// of a list that is indexed.
-std::optional<Keyword> keywordOf(std::string_view text) {
-    auto is = [&](std::string_view name) { return platform::equalsNoCase(text, name); };
-    switch (text.size()) {
+// A name of up to eight letters as a word, the first in the lowest byte.
+constexpr uint64_t lettersOf(std::string_view name) {
+    uint64_t word = 0;
+    for (std::size_t i = name.size(); i-- > 0;) word = word << 8 | static_cast<uint8_t>(name[i]);
+    return word;
+}
+
+// The keyword of a first field of `length` bytes held in the low bytes of
+// `word`, told apart by length and all letters at once: 0x20 added to a
+// letter gives its lower case, and gives that only for its two cases. This
+// runs for every line of a list that is indexed.
+[[gnu::always_inline]] inline std::optional<Keyword> keywordIn(uint64_t word, std::size_t length) {
+    const uint64_t lower = (word | 0x20 * kEachByte) & lowBytes(length);
+    switch (length) {
         case 0:
             return Keyword::Node;
         case 3:
-            if (is("Hub")) return Keyword::Hub;
-            if (is("Pvt")) return Keyword::Pvt;
+            if (lower == lettersOf("hub")) return Keyword::Hub;
+            if (lower == lettersOf("pvt")) return Keyword::Pvt;
             break;
         case 4:
-            if (is("Zone")) return Keyword::Zone;
-            if (is("Host")) return Keyword::Host;
-            if (is("Hold")) return Keyword::Hold;
-            if (is("Down")) return Keyword::Down;
+            if (lower == lettersOf("zone")) return Keyword::Zone;
+            if (lower == lettersOf("host")) return Keyword::Host;
+            if (lower == lettersOf("hold")) return Keyword::Hold;
+            if (lower == lettersOf("down")) return Keyword::Down;
             break;
         case 6:
-            if (is("Region")) return Keyword::Region;
+            if (lower == lettersOf("region")) return Keyword::Region;
             break;
         default:
             break;
     }
     return std::nullopt;
+}
+
+std::optional<Keyword> keywordOf(std::string_view text) {
+    if (text.size() > 8) return std::nullopt;
+    uint64_t word = 0;
+    std::memcpy(&word, text.data(), text.size());
+    return keywordIn(word, text.size());
 }
 
 std::optional<uint16_t> numberOf(std::string_view text) {
@@ -64,7 +82,7 @@ std::optional<uint16_t> numberOf(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
-std::string_view withoutLineEnd(std::string_view line) {
+[[gnu::always_inline]] inline std::string_view withoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return line;
 }
@@ -111,123 +129,118 @@ std::optional<NodeFields> fieldsAtCommas(std::string_view line, const LineCommas
                       .flags = line.substr(std::min(baudEnd + 1, line.size()))};
 }
 
-constexpr std::size_t kBlock = 64;  // bytes looked at in one go by the scan
-
-// Where the commas and line feeds of 64 bytes are, one bit for each byte,
-// and whether an end-of-file byte is among them.
-struct BlockMasks {
-    uint64_t commas = 0;
-    uint64_t lineFeeds = 0;
-    bool ending = false;
+// A line of a list as the scan meets it: where it starts, its bytes without
+// the line end, and, for a line that lies in the 128 bytes the scan looks at
+// (with eight more readable after them), the bits of its commas, bit 0 of
+// the first word being its first byte.
+struct ScannedLine {
+    std::size_t start = 0;
+    std::string_view text;
+    bool quick = false;
+    uint64_t commas[2] = {};
 };
 
-[[gnu::always_inline]] inline BlockMasks masksOf(const char* block) {
-    BlockMasks masks;
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i end = _mm_set1_epi8(kEndOfFile);
-    const auto* parts = reinterpret_cast<const __m128i*>(block);
-    const __m128i p0 = _mm_loadu_si128(parts);
-    const __m128i p1 = _mm_loadu_si128(parts + 1);
-    const __m128i p2 = _mm_loadu_si128(parts + 2);
-    const __m128i p3 = _mm_loadu_si128(parts + 3);
-    auto bitsOf = [](__m128i bytes, __m128i wanted) {
-        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
-    };
-    masks.commas = bitsOf(p0, comma) | bitsOf(p1, comma) << 16 | bitsOf(p2, comma) << 32 | bitsOf(p3, comma) << 48;
-    masks.lineFeeds = bitsOf(p0, lineFeed) | bitsOf(p1, lineFeed) << 16 | bitsOf(p2, lineFeed) << 32 |
-                      bitsOf(p3, lineFeed) << 48;
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(p0, end), _mm_cmpeq_epi8(p1, end)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(p2, end), _mm_cmpeq_epi8(p3, end)));
-    masks.ending = _mm_movemask_epi8(ends) != 0;
-#else
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        masks.commas |= static_cast<uint64_t>(block[i] == ',') << i;
-        masks.lineFeeds |= static_cast<uint64_t>(block[i] == '\n') << i;
-        masks.ending = masks.ending || block[i] == kEndOfFile;
-    }
-#endif
-    return masks;
-}
-
-constexpr uint64_t kEachByte = 0x0101010101010101;
-
-// The first `count` bytes at `at` (1 to 8 of them, 8 readable), first in
-// the lowest byte.
-uint64_t wordAt(const char* at, std::size_t count) {
-    uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return count >= 8 ? word : word & ((uint64_t{1} << (8 * count)) - 1);
-}
-
-// Whether the `count` low bytes of a word are all digits.
-bool allDigitsIn(uint64_t word, std::size_t count) {
-    const uint64_t kept = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
-    const uint64_t high = 0xF0 * kEachByte & kept;
-    const uint64_t zeros = 0x30 * kEachByte & kept;
-    // A digit's high half is 3, and stays 3 when 6 is added to it.
-    return (word & high) == zeros && ((word + 6 * kEachByte) & high) == zeros;
-}
-
-// The value of up to 8 digits, the first in the lowest byte.
-uint64_t digitsValue(uint64_t word, std::size_t count) {
-    word = (word & 0x0F * kEachByte) << (8 * (8 - count));
-    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
-    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
-    return (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
-}
-
-// The commas of the line at `start` and its end, found in one look at the
-// 128 bytes from there (eight more readable after them); false when they
-// are not all in it: a longer line, fewer than seven commas, an end-of-file
-// byte, the end of the list near.
-bool quickCommas(std::string_view list, std::size_t start, LineCommas& commas, std::size_t& end) {
-    if (list.size() - start < 2 * kBlock + 8) return false;
-    const BlockMasks first = masksOf(list.data() + start);
-    const BlockMasks second = masksOf(list.data() + start + kBlock);
-    if (first.ending || second.ending || (first.lineFeeds | second.lineFeeds) == 0) return false;
-    uint64_t low = first.commas;
-    uint64_t high = 0;
-    std::size_t lineFeed = static_cast<std::size_t>(std::countr_zero(first.lineFeeds));
-    if (first.lineFeeds != 0) {
-        low &= (uint64_t{1} << lineFeed) - 1;
+// The length of the line at `start`, without its line feed, and its comma
+// bits, from the bits of the 128 bytes there; false for a longer line.
+[[gnu::always_inline]] inline bool quickLine(ListBits& bits, std::size_t start, std::size_t& length,
+                                            uint64_t* commas) {
+    const ListBits::Window window = bits.from(start);
+    commas[0] = window.commas[0];
+    commas[1] = window.commas[1];
+    if (window.lineFeeds[0] != 0) {
+        length = static_cast<std::size_t>(std::countr_zero(window.lineFeeds[0]));
+        commas[0] &= (uint64_t{1} << length) - 1;
+        commas[1] = 0;
+    } else if (window.lineFeeds[1] != 0) {
+        const auto inHigh = static_cast<std::size_t>(std::countr_zero(window.lineFeeds[1]));
+        commas[1] &= (uint64_t{1} << inHigh) - 1;
+        length = kBlock + inHigh;
+    } else if (bits.end() - start <= 2 * kBlock) {
+        length = bits.end() - start;  // the last line, without a line feed
     } else {
-        lineFeed = static_cast<std::size_t>(std::countr_zero(second.lineFeeds));
-        high = second.commas & ((uint64_t{1} << lineFeed) - 1);
-        lineFeed += kBlock;
+        return false;
     }
+    return true;
+}
+
+// The length of a line the slow way, for the lines that quickLine leaves:
+// up to the next line feed, or the end-of-file byte before it, which then
+// ends the list.
+std::size_t slowLine(std::string_view list, ListBits& bits, std::size_t start) {
+    const std::string_view rest = list.substr(start, bits.end() - start);
+    const std::size_t length = std::min(rest.find('\n'), rest.size());
+    const std::size_t endOfFile = rest.substr(0, length).find(kEndOfFile);
+    if (endOfFile == std::string_view::npos) return length;
+    bits.endAt(start + endOfFile);
+    return endOfFile;
+}
+
+// Calls onLine(const ScannedLine&) for every line of a list up to its
+// end-of-file byte that is no comment and not empty.
+template <typename OnLine>
+[[gnu::always_inline]] inline void scanLines(std::string_view list, OnLine&& onLine) {
+    ListBits bits(list);
+    ScannedLine line;
+    std::size_t length = 0;
+    for (std::size_t start = 0; start < bits.end(); start += length + 1) {
+        line.quick = quickLine(bits, start, length, line.commas);
+        if (!line.quick) length = slowLine(list, bits, start);
+        const std::string_view text(list.data() + start, length);
+        if (text.empty() || text == "\r" || text.front() == ';') continue;
+        line.start = start;
+        // A line ends in one CR as a rule: the rest of withoutLineEnd only
+        // when it does not.
+        const bool oneReturn = text.size() >= 2 && text.back() == '\r' && text[text.size() - 2] != '\r';
+        line.text = oneReturn ? text.substr(0, text.size() - 1) : withoutLineEnd(text);
+        line.quick = line.quick && list.size() - start >= 2 * kBlock + 8;
+        onLine(line);
+    }
+}
+
+// The first seven commas of a scanned line.
+LineCommas commasOf(const ScannedLine& line) {
+    LineCommas commas;
+    if (!line.quick) {
+        for (std::size_t from = 0; commas.count < commas.at.size(); ++commas.count) {
+            const std::size_t comma = line.text.find(',', from);
+            if (comma == std::string_view::npos) break;
+            commas.at[commas.count] = comma;
+            from = comma + 1;
+        }
+        return commas;
+    }
+    uint64_t low = line.commas[0];
+    uint64_t high = line.commas[1];
     for (std::size_t& at : commas.at) {
+        commas.count += (low | high) != 0 ? 1 : 0;
         const bool inLow = low != 0;
         at = inLow ? static_cast<std::size_t>(std::countr_zero(low))
                    : kBlock + static_cast<std::size_t>(std::countr_zero(high));
         high = inLow ? high : high & (high - 1);
         low &= low - 1;
     }
-    commas.count = kFixedFields;
-    end = start + lineFeed;
-    return commas.at[kFixedFields - 1] < 2 * kBlock;
+    return commas;
 }
 
-// The fields of the most common line quickly: a node with a number and a
-// baud rate of few digits, its commas found by quickCommas (so that eight
-// bytes may be read from any of its first 128). Nothing when it is not such
-// a line, which says nothing of whether it is a nodelist line.
+// The fields of the most common lines of a quick scanned line quickly:
+// seven commas, a number and a baud rate of few digits. Nothing when it is
+// not such a line, which says nothing of whether it is a nodelist line.
 std::optional<NodeFields> quickFields(std::string_view line, const LineCommas& commas) {
     const auto& at = commas.at;
     const std::size_t numberLength = at[1] - at[0] - 1;
     const std::size_t baudLength = at[6] - at[5] - 1;
-    if (at[0] != 0 || numberLength - 1 > 4 || baudLength - 1 > 7) return std::nullopt;
-    const uint64_t number = wordAt(line.data() + 1, numberLength);
-    const uint64_t value = digitsValue(number, numberLength);
-    if (!allDigitsIn(number, numberLength) || value > 0xFFFF ||
+    if (commas.count < kFixedFields || numberLength - 1 > 4 || baudLength - 1 > 7) return std::nullopt;
+    const std::optional<Keyword> keyword = keywordIn(wordAt(line.data(), at[0]), at[0]);
+    const uint64_t number = wordAt(line.data() + at[0] + 1, numberLength);
+    const uint64_t value = digitsValue(number, numberLength);  // 1 to 5 digits
+    if (!keyword || !allDigitsIn(number, numberLength) || value > 0xFFFF ||
         !allDigitsIn(wordAt(line.data() + at[5] + 1, baudLength), baudLength)) {
         return std::nullopt;
     }
     auto between = [&](std::size_t from, std::size_t to) {
         return std::string_view(line.data() + from, to - from);
     };
-    return NodeFields{.keyword = Keyword::Node,
+    return NodeFields{.keyword = *keyword,
                       .number = static_cast<uint16_t>(value),
                       .systemName = between(at[1] + 1, at[2]),
                       .place = between(at[2] + 1, at[3]),
@@ -237,24 +250,47 @@ std::optional<NodeFields> quickFields(std::string_view line, const LineCommas& c
                       .flags = between(at[6] + 1, line.size())};
 }
 
-// The commas of a line and its end the slow way, for the lines quickCommas
-// leaves: up to the next line feed, or the end-of-file byte before it,
-// which then ends the list.
-void slowCommas(std::string_view list, std::size_t start, LineCommas& commas, std::size_t& end,
-                bool& ending) {
-    const std::string_view rest = list.substr(start);
-    std::size_t length = std::min(rest.find('\n'), rest.size());
-    const std::size_t endOfFile = rest.substr(0, length).find(kEndOfFile);
-    ending = endOfFile != std::string_view::npos;
-    if (ending) length = endOfFile;
-    end = start + length;
-    commas.count = 0;
-    for (std::size_t from = 0; commas.count < commas.at.size(); ++commas.count) {
-        const std::size_t comma = rest.substr(0, length).find(',', from);
-        if (comma == std::string_view::npos) break;
-        commas.at[commas.count] = comma;
-        from = comma + 1;
+// The fields of a scanned line, as splitNodelistLine gives them.
+std::optional<NodeFields> fieldsOf(const ScannedLine& line) {
+    const LineCommas commas = commasOf(line);
+    std::optional<NodeFields> fields = line.quick ? quickFields(line.text, commas) : std::nullopt;
+    return fields ? fields : fieldsAtCommas(line.text, commas);
+}
+
+// What an index takes of the most common lines of a quick scanned line,
+// with only the commas it needs found: the first two around the number,
+// and the sixth and seventh around the baud rate, counted from the third,
+// which ends the system name, so that they are found in one word of bits.
+// Nothing when it is not such a line, which says nothing of whether it is
+// a nodelist line.
+[[gnu::always_inline]] inline std::optional<NodeLine> quickNodeLine(const ScannedLine& line) {
+    const char* bytes = line.text.data();
+    auto next = [](uint64_t bits) { return bits & (bits - 1); };
+    auto at = [](uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); };
+    const uint64_t first = line.commas[0];
+    const uint64_t third = next(next(first));
+    const std::size_t systemEnd = at(third);
+    if (third == 0 || systemEnd >= kBlock - 1) return std::nullopt;
+    const uint64_t afterSystem = bitsFrom(first, line.commas[1], static_cast<unsigned>(systemEnd + 1));
+    const uint64_t sixth = next(next(afterSystem));
+    const uint64_t seventh = next(sixth);
+    if (seventh == 0) return std::nullopt;
+    const std::size_t keywordEnd = at(first);
+    const std::size_t numberLength = at(next(first)) - keywordEnd - 1;
+    const std::size_t baudStart = systemEnd + 2 + at(sixth);
+    const std::size_t baudLength = at(seventh) - at(sixth) - 1;
+    if (numberLength - 1 > 4 || baudLength - 1 > 7) return std::nullopt;
+    const std::optional<Keyword> keyword = keywordIn(wordAt(bytes, keywordEnd), keywordEnd);
+    const uint64_t number = wordAt(bytes + keywordEnd + 1, numberLength);
+    const uint64_t value = digitsValue(number, numberLength);
+    if (!keyword || !allDigitsIn(number, numberLength) || value > 0xFFFF ||
+        !allDigitsIn(wordAt(bytes + baudStart, baudLength), baudLength)) {
+        return std::nullopt;
     }
+    return NodeLine{.start = line.start,
+                    .length = line.text.size(),
+                    .number = static_cast<uint16_t>(value),
+                    .keyword = *keyword};
 }
 
 }  // namespace
@@ -262,14 +298,7 @@ void slowCommas(std::string_view list, std::size_t start, LineCommas& commas, st
 std::optional<NodeFields> splitNodelistLine(std::string_view line) {
     line = withoutLineEnd(line);
     if (line.empty() || line.front() == ';') return std::nullopt;
-    LineCommas commas;
-    for (std::size_t from = 0; commas.count < commas.at.size(); ++commas.count) {
-        const std::size_t comma = line.find(',', from);
-        if (comma == std::string_view::npos) break;
-        commas.at[commas.count] = comma;
-        from = comma + 1;
-    }
-    return fieldsAtCommas(line, commas);
+    return fieldsOf(ScannedLine{.text = line});
 }
 
 bool isNodelistLine(std::string_view line) { return splitNodelistLine(line).has_value(); }
@@ -277,55 +306,147 @@ bool isNodelistLine(std::string_view line) { return splitNodelistLine(line).has_
 std::size_t readNodelistLines(std::string_view list,
                               const std::function<bool(std::size_t, const NodeFields&)>& node) {
     std::size_t passed = 0;
-    LineCommas commas;
-    std::size_t end = 0;
-    bool ending = false;
-    for (std::size_t start = 0; start < list.size() && !ending; start = end + 1) {
-        const bool quick = quickCommas(list, start, commas, end);
-        if (!quick) slowCommas(list, start, commas, end, ending);
-        std::string_view line = list.substr(start, end - start);
-        if (line.empty() || line == "\r" || line.front() == ';') continue;
-        line = withoutLineEnd(line);
-        std::optional<NodeFields> fields = quick ? quickFields(line, commas) : std::nullopt;
-        if (!fields) fields = fieldsAtCommas(line, commas);
-        if (!fields || !node(start, *fields)) ++passed;
-    }
+    scanLines(list, [&](const ScannedLine& line) {
+        const std::optional<NodeFields> fields = fieldsOf(line);
+        if (!fields || !node(line.start, *fields)) ++passed;
+    });
     return passed;
 }
 
-std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
+namespace {
+
+// readNodeLines, to be compiled for the processor at hand.
+[[gnu::always_inline]] inline std::size_t readNodeLinesHere(
+    std::string_view list, const std::function<void(std::span<const NodeLine>)>& take) {
+    std::array<NodeLine, kBatch> batch;
+    std::size_t filled = 0;
+    std::size_t passed = 0;
+    scanLines(list, [&](const ScannedLine& line) {
+        std::optional<NodeLine> node = line.quick ? quickNodeLine(line) : std::nullopt;
+        if (!node) {
+            const std::optional<NodeFields> fields = fieldsOf(line);
+            if (!fields) {
+                ++passed;
+                return;
+            }
+            node = NodeLine{.start = line.start, .length = line.text.size(), .number = fields->number,
+                            .keyword = fields->keyword};
+        }
+        batch[filled++] = *node;
+        if (filled == batch.size()) {
+            take(std::span<const NodeLine>(batch.data(), filled));
+            filled = 0;
+        }
+    });
+    if (filled > 0) take(std::span<const NodeLine>(batch.data(), filled));
+    return passed;
+}
+
+[[gnu::flatten]] std::size_t readNodeLinesPlain(std::string_view list,
+                               const std::function<void(std::span<const NodeLine>)>& take) {
+    return readNodeLinesHere(list, take);
+}
+
+#if defined(__x86_64__)
+// With the bit instructions of the processors of the last ten years (BMI1,
+// BMI2): a shift by a count, a lowest bit cleared, trailing zeros counted,
+// one step each.
+__attribute__((target("popcnt,bmi,bmi2"), flatten)) std::size_t readNodeLinesWide(
+    std::string_view list, const std::function<void(std::span<const NodeLine>)>& take) {
+    return readNodeLinesHere(list, take);
+}
+
+const bool kBitSteps = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                       __builtin_cpu_supports("popcnt");
+#endif
+
+}  // namespace
+
+std::size_t readNodeLines(std::string_view list, const std::function<void(std::span<const NodeLine>)>& take) {
+#if defined(__x86_64__)
+    if (kBitSteps) return readNodeLinesWide(list, take);
+#endif
+    return readNodeLinesPlain(list, take);
+}
+
+namespace {
+
+// afterLines and afterListLines (`kEnds`), to be compiled for the processor
+// at hand.
+template <bool kEnds>
+[[gnu::always_inline]] inline std::optional<std::size_t> afterLinesHere(std::string_view text, std::size_t& end,
+                                                                        std::size_t from, std::size_t count) {
     std::size_t at = from;
     // The last block goes to the plain loop: a last line without its line end
     // that fills it to the end is still a line.
-    for (; count > 0 && text.size() - at > kBlock; at += kBlock) {
-        uint64_t lineFeeds = masksOf(text.data() + at).lineFeeds;
+    while (count > 0 && end - at > kBlock) {
+        const BlockMasks masks = masksOf(text.data() + at);
+        if (kEnds && masks.ending) {
+            end = at + std::string_view(text.data() + at, kBlock).find(kEndOfFile);
+            continue;  // the same block again, to its new end
+        }
+        uint64_t lineFeeds = masks.lineFeeds;
         const auto here = static_cast<std::size_t>(std::popcount(lineFeeds));
         if (here < count) {
             count -= here;
+            at += kBlock;
             continue;
         }
         for (; count > 1; --count) lineFeeds &= lineFeeds - 1;
         return at + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
     }
+    const std::string_view rest(text.data() + at, end - at);
+    if (kEnds) end = at + std::min(rest.find(kEndOfFile), rest.size());
+    if (kEnds && count > 0 && at == end && at > from && text[at - 1] != '\n') {
+        // The blocks went into a last line that the end-of-file byte cuts
+        // where a block ends: a line all the same.
+        return count == 1 ? std::optional<std::size_t>(at) : std::nullopt;
+    }
     for (; count > 0; --count) {
-        if (at == text.size()) return std::nullopt;
-        at = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (at == end) return std::nullopt;
+        at = std::min(text.substr(0, end).find('\n', at), end - 1) + 1;
     }
     return at;
 }
 
-fido::NodeAddress placeEntry(NetContext& context, Keyword keyword, uint16_t number) {
-    switch (keyword) {
-        case Keyword::Zone:
-            context = {number, number};
-            return {number, number, 0, 0};
-        case Keyword::Region:
-        case Keyword::Host:
-            context.net = number;
-            return {context.zone, number, 0, 0};
-        default:
-            return {context.zone, context.net, number, 0};
-    }
+template <bool kEnds>
+std::optional<std::size_t> afterLinesPlain(std::string_view text, std::size_t& end, std::size_t from,
+                                           std::size_t count) {
+    return afterLinesHere<kEnds>(text, end, from, count);
+}
+
+#if defined(__x86_64__)
+// Counting the line feeds of a block is one step where the processor has one.
+template <bool kEnds>
+__attribute__((target("popcnt"))) std::optional<std::size_t> afterLinesCounted(std::string_view text,
+                                                                               std::size_t& end,
+                                                                               std::size_t from,
+                                                                               std::size_t count) {
+    return afterLinesHere<kEnds>(text, end, from, count);
+}
+
+const bool kCounts = __builtin_cpu_supports("popcnt");
+#endif
+
+template <bool kEnds>
+std::optional<std::size_t> afterLinesOf(std::string_view text, std::size_t& end, std::size_t from,
+                                        std::size_t count) {
+#if defined(__x86_64__)
+    if (kCounts) return afterLinesCounted<kEnds>(text, end, from, count);
+#endif
+    return afterLinesPlain<kEnds>(text, end, from, count);
+}
+
+}  // namespace
+
+std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count) {
+    std::size_t end = text.size();
+    return afterLinesOf<false>(text, end, from, count);
+}
+
+std::optional<std::size_t> afterListLines(std::string_view list, std::size_t& end, std::size_t from,
+                                          std::size_t count) {
+    return afterLinesOf<true>(list, end, from, count);
 }
 
 std::optional<NodeEntry> parseNodeEntry(std::string_view line, NetContext& context) {

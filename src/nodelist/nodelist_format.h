@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,34 @@ bool isNodelistLine(std::string_view line);
 // and its fields (as splitNodelistLine gives them), and says whether it took
 // the line. Returns the count of lines that were no nodelist lines or were
 // not taken (comments and empty lines are none of these). Each byte is
-// looked at once, a block of them at a time.
+// looked at about once, a block of them at a time.
 std::size_t readNodelistLines(std::string_view list,
                               const std::function<bool(std::size_t, const NodeFields&)>& node);
+
+// What an index keeps of a nodelist line.
+struct NodeLine {
+    std::size_t start = 0;   // its offset in the list
+    std::size_t length = 0;  // without its line end
+    uint16_t number = 0;
+    Keyword keyword = Keyword::Node;
+};
+
+// The nodelist lines of a list as readNodelistLines reads them, for an
+// index, which needs no more of them than this: `take` gets them a few
+// hundred at a time, so that its work for each is a loop of its own.
+// Returns the count of lines that were no nodelist lines.
+std::size_t readNodeLines(std::string_view list, const std::function<void(std::span<const NodeLine>)>& take);
 
 // Where the text goes on after `count` more lines from `from` (a last line
 // without a line feed counts as a line); nothing when it has fewer lines
 // left. Line feeds are counted a block of bytes at a time.
 std::optional<std::size_t> afterLines(std::string_view text, std::size_t from, std::size_t count);
+// The same in a list that ends at its first end-of-file byte, which is
+// looked for only in the blocks of bytes the count goes through (the last
+// ones whole): `end` is where the list is known to end (its length at
+// first), and comes down to the end-of-file byte when one is met.
+std::optional<std::size_t> afterListLines(std::string_view list, std::size_t& end, std::size_t from,
+                                          std::size_t count);
 
 // The zone and net in force while a list is read from the top.
 struct NetContext {
@@ -65,7 +86,19 @@ struct NetContext {
 // The address of a line, which also moves the context: a Zone line is
 // zone:zone/0, a Region or Host line node 0 of its net; the others are nodes
 // of the current net.
-fido::NodeAddress placeEntry(NetContext& context, Keyword keyword, uint16_t number);
+inline fido::NodeAddress placeEntry(NetContext& context, Keyword keyword, uint16_t number) {
+    switch (keyword) {
+        case Keyword::Zone:
+            context = {number, number};
+            return {number, number, 0, 0};
+        case Keyword::Region:
+        case Keyword::Host:
+            context.net = number;
+            return {context.zone, number, 0, 0};
+        default:
+            return {context.zone, context.net, number, 0};
+    }
+}
 
 // One node of the list, its texts with underscores read as blanks.
 struct NodeEntry {

@@ -16,11 +16,10 @@ bool before(uint16_t zoneA, uint16_t netA, uint16_t zoneB, uint16_t netB) {
     return zoneA != zoneB ? zoneA < zoneB : netA < netB;
 }
 
-// Whether the line at `start` with these fields is one an index takes: the
-// index counts in 32 bits, and a longer line is no line of a list.
-bool isIndexed(std::string_view list, std::size_t start, const NodeFields& fields) {
-    const std::size_t length = fields.flags.data() + fields.flags.size() - (list.data() + start);
-    return length <= std::numeric_limits<uint16_t>::max() && start <= std::numeric_limits<uint32_t>::max();
+// Whether an index takes the line: it counts in 32 bits, and a longer line
+// is no line of a list.
+bool isIndexed(const NodeLine& line) {
+    return line.length <= std::numeric_limits<uint16_t>::max() && line.start <= std::numeric_limits<uint32_t>::max();
 }
 
 // The line that starts at `start`, up to its line feed or the end-of-file
@@ -56,18 +55,28 @@ void NodelistIndex::build() {
     const std::string_view list = text();
     records_.reserve(list.size() / kBytesPerLine);
     NetContext context;
-    skipped_ = readNodelistLines(list, [&](std::size_t start, const NodeFields& fields) {
-        if (!isIndexed(list, start, fields)) return false;
-        const fido::NodeAddress address = placeEntry(context, fields.keyword, fields.number);
-        const auto index = static_cast<uint32_t>(records_.size());
-        records_.push_back({static_cast<uint32_t>(start), address.zone, address.net, address.node,
-                            fields.keyword});
-        if (nets_.empty() || nets_.back().zone != address.zone || nets_.back().net != address.net) {
-            nets_.push_back({address.zone, address.net, index, index});
+    std::size_t refused = 0;
+    NetRun run;  // the net of the records read last, kept here while it goes on
+    skipped_ = readNodeLines(list, [&](std::span<const NodeLine> lines) {
+        for (const NodeLine& line : lines) {
+            if (!isIndexed(line)) {
+                ++refused;
+                continue;
+            }
+            const fido::NodeAddress address = placeEntry(context, line.keyword, line.number);
+            const auto index = static_cast<uint32_t>(records_.size());
+            if (address.zone != run.zone || address.net != run.net || run.begin == run.end) {
+                if (run.begin != run.end) runs_.push_back(run);
+                run = {address.zone, address.net, index, index};
+            }
+            run.end = index + 1;
+            records_.push_back({static_cast<uint16_t>(line.start), static_cast<uint16_t>(line.start >> 16),
+                                address.node});
         }
-        nets_.back().end = index + 1;
-        return true;
     });
+    if (run.begin != run.end) runs_.push_back(run);
+    skipped_ += refused;
+    nets_ = runs_;
     std::stable_sort(nets_.begin(), nets_.end(), [](const NetRun& a, const NetRun& b) {
         return before(a.zone, a.net, b.zone, b.net);
     });
@@ -77,7 +86,8 @@ void NodelistIndex::readEntries(const std::function<void(std::size_t, const Node
     std::size_t at = 0;
     const std::string_view list = text();
     readNodelistLines(list, [&](std::size_t start, const NodeFields& fields) {
-        if (!isIndexed(list, start, fields)) return false;
+        const std::size_t length = fields.flags.data() + fields.flags.size() - (list.data() + start);
+        if (!isIndexed(NodeLine{.start = start, .length = length})) return false;
         take(at++, fields);
         return true;
     });
@@ -100,16 +110,27 @@ NodelistIndex::byName() const {
 }
 
 std::string_view NodelistIndex::field(std::size_t at, FieldSlot slot) const {
-    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line));
+    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line()));
     if (!fields) return {};  // not so: the line was taken as a nodelist line
     const std::string_view views[] = {fields->systemName, fields->place, fields->sysop,
                                       fields->phone,      fields->baud,  fields->flags};
     return views[slot];
 }
 
+fido::NodeAddress NodelistIndex::address(std::size_t at) const {
+    const auto run = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                      [](std::size_t index, const NetRun& r) { return index < r.begin; });
+    return {std::prev(run)->zone, std::prev(run)->net, records_[at].node, 0};
+}
+
+Keyword NodelistIndex::keyword(std::size_t at) const {
+    const std::optional<NodeFields> fields = splitNodelistLine(lineAt(text(), records_[at].line()));
+    return fields ? fields->keyword : Keyword::Node;  // not so: the line was taken as a nodelist line
+}
+
 NodeEntry NodelistIndex::entry(std::size_t at) const {
     NetContext context;  // the address comes from the index, not from the line alone
-    NodeEntry entry = parseNodeEntry(lineAt(text(), records_[at].line), context).value_or(NodeEntry{});
+    NodeEntry entry = parseNodeEntry(lineAt(text(), records_[at].line()), context).value_or(NodeEntry{});
     entry.address = address(at);
     return entry;
 }

@@ -40,10 +40,8 @@ public:
 
     // Entries by their position in the list, 0 to size() - 1.
     NodeEntry entry(std::size_t at) const;
-    fido::NodeAddress address(std::size_t at) const {
-        return {records_[at].zone, records_[at].net, records_[at].node, 0};
-    }
-    Keyword keyword(std::size_t at) const { return records_[at].keyword; }
+    fido::NodeAddress address(std::size_t at) const;
+    Keyword keyword(std::size_t at) const;
     std::string sysop(std::size_t at) const { return blanksForUnderscores(field(at, kSysop)); }
     std::string systemName(std::size_t at) const { return blanksForUnderscores(field(at, kSystem)); }
     std::string place(std::size_t at) const { return blanksForUnderscores(field(at, kPlace)); }
@@ -61,12 +59,14 @@ public:
 
 private:
     enum FieldSlot { kSystem, kPlace, kSysop, kPhone, kBaud, kFlags };
+    // Six bytes, so that the records of a list of 300,000 nodes fit in one
+    // huge page: filling fresh memory is much of what building costs. The
+    // zone and net are those of the record's run, the keyword is the line's.
     struct Record {
-        uint32_t line = 0;  // offset of the line in the list
-        uint16_t zone = 0;
-        uint16_t net = 0;
+        uint16_t lineLow = 0;  // offset of the line in the list
+        uint16_t lineHigh = 0;
         uint16_t node = 0;
-        Keyword keyword = Keyword::Node;
+        uint32_t line() const { return lineLow | uint32_t{lineHigh} << 16; }
     };
     struct NamedRecord {
         uint64_t key = 0;  // nameKey of the sysop
@@ -89,7 +89,8 @@ private:
     std::string owned_;
     platform::MappedFile mapped_;
     std::vector<Record, platform::BigAllocator<Record>> records_;
-    std::vector<NetRun> nets_;  // sorted by zone and net, list order kept
+    std::vector<NetRun> runs_;  // in list order
+    std::vector<NetRun> nets_;  // the same sorted by zone and net, list order kept
     // The records with a sysop by the start of their user-list lines, list
     // order kept; made on the first name search.
     mutable std::vector<NamedRecord, platform::BigAllocator<NamedRecord>> byName_;

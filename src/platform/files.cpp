@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -46,16 +48,38 @@ bool creates(OpenMode mode) {
     return mode != OpenMode::Read && mode != OpenMode::ReadOwn && mode != OpenMode::Update;
 }
 
-bool writeAllTo(int fd, std::string_view bytes) {
+// Every byte of the pieces, in order, many pieces to a call.
+bool writeAllTo(int fd, const std::vector<std::string_view>& pieces) {
     if (!faultAllows(FileOp::Write)) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    for (std::size_t next = 0; next < left.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, left.data() + next, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+        // A short write goes on where it stopped, in the middle of a piece.
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t here = std::min(done, left[next].iov_len);
+            left[next].iov_base = static_cast<char*>(left[next].iov_base) + here;
+            left[next].iov_len -= here;
+            done -= here;
+            if (left[next].iov_len == 0) ++next;
+        }
     }
     return true;
+}
+
+// The file's blocks taken in one go before it is written, where the file
+// system can: its pages then need no space found for each one as they are
+// written and flushed. Only a help; the writes find out what fails.
+void reserveSpace(int fd, const std::vector<std::string_view>& pieces) {
+    off_t length = 0;
+    for (const std::string_view piece : pieces) length += static_cast<off_t>(piece.size());
+    if (length > 0) (void)::fallocate(fd, 0, 0, length);
 }
 
 mode_t newFileMode() {
@@ -315,18 +339,20 @@ enum class Naming {
     New,   // a name that is taken fails
 };
 
-// The bytes written under a temporary name of ours beside `path`, flushed,
+// The pieces written in order under a temporary name of ours beside `path`, flushed,
 // and given its name, so that a failure or a kill never leaves a part of
 // them under it: the temporary file goes (the guard, or the next writer in
 // that directory).
-bool writeUnderName(const std::string& path, std::string_view bytes, mode_t mode, Naming naming) {
+bool writeUnderName(const std::string& path, const std::vector<std::string_view>& pieces,
+                    mode_t mode, Naming naming) {
     const std::string directory = directoryOf(path);
     removeStaleTempFiles(directory);
     const std::string temp = temporaryPath(directory, fileNameOf(path));
     TempFileGuard guard(temp);  // before the file exists: no signal leaves it behind
     UniqueFd fd(openPlainFile(temp, OpenMode::CreateNew));
     if (!fd.valid()) return false;
-    bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), bytes) && fsync(fd.get()) == 0;
+    reserveSpace(fd.get(), pieces);
+    bool ok = fchmod(fd.get(), mode) == 0 && writeAllTo(fd.get(), pieces) && fsync(fd.get()) == 0;
     ok = fd.reset() && ok;
     // rename() replaces a link itself, never what it names; renameFile
     // replaces nothing.
@@ -352,15 +378,19 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (existed && !plain && !S_ISLNK(old.st_mode)) return false;
     const mode_t mode = plain ? (old.st_mode & 07777) : newFileMode();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return writeUnderName(path, text, mode, Naming::Over);
+    return writeUnderName(path, {text}, mode, Naming::Over);
 }
 
-bool writeNewFile(const std::string& path, std::string_view bytes) {
+bool writeNewFile(const std::string& path, const std::vector<std::string_view>& pieces) {
     if (fileExists(path)) {
         errno = EEXIST;
         return false;
     }
-    return writeUnderName(path, bytes, newFileMode(), Naming::New);
+    return writeUnderName(path, pieces, newFileMode(), Naming::New);
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    return writeNewFile(path, std::vector<std::string_view>{bytes});
 }
 
 bool fileDosStamp(const std::string& path, DosStamp& stamp) {

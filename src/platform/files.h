@@ -118,6 +118,9 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // changed, when the name is taken, also when another program takes it
 // while the bytes are written.
 bool writeNewFile(const std::string& path, std::string_view bytes);
+// The same for a file made of pieces, written in order without being copied
+// together first.
+bool writeNewFile(const std::string& path, const std::vector<std::string_view>& pieces);
 // Whether replaceFile could replace the existing file at `path`: the file
 // (unless it is a link, which is replaced, not written) may be written and
 // its directory may take a new file.

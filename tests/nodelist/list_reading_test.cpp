@@ -133,6 +133,20 @@ TEST(ListReadingTest, AnIndexHoldsWhatReadingTheListLineByLineGives) {
     }
 }
 
+TEST(ListReadingTest, ALongListIsReadAlikeAcrossTheChunksItIsReadIn) {
+    // Lists read 16 KiB at a time: lines across the chunks' edges, a line
+    // longer than a chunk, and the end-of-file byte in a late chunk.
+    std::mt19937 random(5000);
+    const std::string head = anyList(random, 1200);
+    const std::string tail = anyList(random, 1500);
+    const std::string longLine = ",9,Long,Flags,A_Sysop,1-2-3,9600," + std::string(20000, 'F') + "\r\n";
+    const std::string list = head + longLine + tail;
+    expectSameIndex(list);
+    std::string ended = list;
+    ended.insert(head.size() + longLine.size() + tail.size() * 3 / 4, 1, nodelist::kEndOfFile);
+    expectSameIndex(ended);
+}
+
 TEST(ListReadingTest, SearchesAndNameLookupsFindWhatALookAtEveryEntryFinds) {
     std::mt19937 random(365);
     std::string list;
@@ -251,5 +265,49 @@ TEST(ListReadingTest, ALastLineWithoutItsEndAtABlockEndIsALine) {
             EXPECT_EQ(nodelist::afterLines(text, 0, blocks - 1),
                       std::optional<std::size_t>(64 * (blocks - 1)));
         }
+    }
+}
+
+// Counting the lines of a list that ends at its first end-of-file byte,
+// which is looked for only in the blocks of 64 bytes the count goes
+// through: in the block it counts (the end comes down to it), in the last
+// bytes (looked at whole), exactly where a block begins (also cutting a
+// last line without its line end there, found by fuzzing), or past the
+// blocks counted (the end stays where it was).
+TEST(ListReadingTest, ALinesCountStopsAtTheEndOfFileByteItPasses) {
+    auto lines = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += "xxxxxxx\n";  // eight bytes a line
+        return text;
+    };
+    const std::string inTheBlock = lines(3).replace(20, 1, "\x1A") + lines(7);  // 80 bytes
+    const std::string atABlock = lines(8) + "\x1A" + lines(10);                 // 145 bytes
+    const std::string later = lines(18) + "\x1A" + lines(7);                    // 201 bytes
+    const std::string cutAtABlock = lines(7) + "yyyyyyyy\x1A" + lines(8);       // 129 bytes
+    const struct {
+        const char* what;
+        std::string list;
+        std::size_t from;
+        std::size_t count;
+        std::optional<std::size_t> after;
+        std::size_t end;
+    } cases[] = {
+        {"short, before the byte", "a\nb\n\x1A" "c\n", 0, 2, 4, 4},
+        {"short, past the byte", "a\nb\n\x1A" "c\n", 0, 3, std::nullopt, 4},
+        {"the byte in a line of the block", inTheBlock, 0, 2, 16, 20},
+        {"the cut line is the last line", inTheBlock, 0, 3, 20, 20},
+        {"past the cut line", inTheBlock, 0, 4, std::nullopt, 20},
+        {"up to the block the byte begins", atABlock, 0, 8, 64, 145},
+        {"into the block the byte begins", atABlock, 0, 9, std::nullopt, 64},
+        {"from where the byte is", atABlock, 64, 1, std::nullopt, 64},
+        {"the byte further on", later, 0, 5, 40, 201},
+        {"the byte reached", later, 40, 14, std::nullopt, 144},
+        {"a last line cut where a block ends", cutAtABlock, 0, 8, 64, 64},
+        {"past the line cut where a block ends", cutAtABlock, 0, 9, std::nullopt, 64},
+    };
+    for (const auto& c : cases) {
+        std::size_t end = c.list.size();
+        EXPECT_EQ(nodelist::afterListLines(c.list, end, c.from, c.count), c.after) << c.what;
+        EXPECT_EQ(end, c.end) << c.what;
     }
 }
