@@ -20,6 +20,11 @@ NameKey keyIn(const char* bytes) {
     return key;
 }
 
+void putKey(char* bytes, const NameKey& key) {
+    std::memcpy(bytes, &key.head, sizeof key.head);
+    std::memcpy(bytes + sizeof key.head, &key.tail, sizeof key.tail);
+}
+
 // Both parts mixed into every bit (the finaliser of MurmurHash3).
 uint64_t hashOf(const NameKey& key) {
     uint64_t hash = key.head * 0x9E3779B97F4A7C15ull ^ (key.tail + 0x632BE59BD9B4E019ull);
@@ -28,14 +33,20 @@ uint64_t hashOf(const NameKey& key) {
     return hash ^ hash >> 33;
 }
 
-// The slot holding the key, or the free slot where it belongs (linear
-// probing in a table whose size is a power of two, with a free slot).
-template <typename Slots>
-std::size_t findIn(const Slots& slots, const NameKey& key, uint64_t hash) {
-    const std::size_t mask = slots.size() - 1;
+using Bucket = OldNames::Bucket;
+
+// The slot holding the key, or the free slot where it belongs: the slots of
+// the key's bucket, then those of the next, and so on (the number of
+// buckets a power of two, a slot free). A bucket is filled from its start
+// and a key goes on to the next bucket only when its own is full, so the
+// first free slot ends the search.
+char* findIn(const std::vector<Bucket>& buckets, const NameKey& key, uint64_t hash) {
+    const std::size_t mask = buckets.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const NameKey held = keyIn(slots[at].data());
-        if (held.tail == 0 || held == key) return at;
+        for (const std::array<char, 12>& slot : buckets[at].slots) {
+            const NameKey held = keyIn(slot.data());
+            if (held.tail == 0 || held == key) return const_cast<char*>(slot.data());
+        }
     }
 }
 
@@ -58,14 +69,14 @@ NameKey entryKey(std::string_view entry) {
 NameLookup OldNames::prepare(std::string_view entry) const {
     NameLookup name{entryKey(entry), 0, static_cast<unsigned char>(entry[0] & 0x7F)};
     name.hash = hashOf(name.key);
-    const std::vector<Slot>& slots = tables_[name.table].slots;
-    if (!slots.empty()) __builtin_prefetch(&slots[name.hash & (slots.size() - 1)]);
+    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
+    if (!buckets.empty()) __builtin_prefetch(&buckets[name.hash & (buckets.size() - 1)]);
     return name;
 }
 
 bool OldNames::contains(const NameLookup& name) const {
-    const std::vector<Slot>& slots = tables_[name.table].slots;
-    return !slots.empty() && keyIn(slots[findIn(slots, name.key, name.hash)].data()) == name.key;
+    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
+    return !buckets.empty() && keyIn(findIn(buckets, name.key, name.hash)) == name.key;
 }
 
 void OldNames::add(std::string_view entry) {
@@ -82,18 +93,21 @@ void OldNames::settle() {
 
 void OldNames::insert(const NameLookup& name) {
     Table& table = tables_[name.table];
-    if (4 * (table.held + 1) > 3 * table.slots.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(16, 2 * table.slots.size()), Slot{});
-        old.swap(table.slots);
-        for (const Slot& slot : old) {
-            const NameKey key = keyIn(slot.data());
-            if (key.tail != 0) table.slots[findIn(table.slots, key, hashOf(key))] = slot;
+    // At most four fifths full, so that few keys go on to the next line.
+    const std::size_t slots = table.buckets.size() * std::tuple_size_v<decltype(Bucket::slots)>;
+    if (5 * (table.held + 1) > 4 * slots) {
+        std::vector<Bucket> old(std::max<std::size_t>(4, 2 * table.buckets.size()), Bucket{});
+        old.swap(table.buckets);
+        for (const Bucket& bucket : old) {
+            for (const std::array<char, 12>& slot : bucket.slots) {
+                const NameKey key = keyIn(slot.data());
+                if (key.tail != 0) putKey(findIn(table.buckets, key, hashOf(key)), key);
+            }
         }
     }
-    Slot& slot = table.slots[findIn(table.slots, name.key, name.hash)];
-    if (keyIn(slot.data()).tail != 0) return;
-    std::memcpy(slot.data(), &name.key.head, sizeof name.key.head);
-    std::memcpy(slot.data() + sizeof name.key.head, &name.key.tail, sizeof name.key.tail);
+    char* slot = findIn(table.buckets, name.key, name.hash);
+    if (keyIn(slot).tail != 0) return;
+    putKey(slot, name.key);
     ++table.held;
 }
 

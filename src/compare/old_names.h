@@ -1,6 +1,7 @@
 // The base names of the old list's file entries, held for the comparison's
 // lookups: one open-addressing table per leading character, each key the
-// name's length and bytes in 12 bytes. A table grows with the names it
+// name's length and bytes in 12 bytes, five keys to a cache line, so that a
+// lookup mostly costs one line from memory. A table grows with the names it
 // holds, not with the entries they came from, so that a list repeating few
 // names keeps small tables in the cache, and the table of one character
 // growing never doubles the memory of all of them.
@@ -48,17 +49,21 @@ public:
     NameLookup prepare(std::string_view entry) const;
     bool contains(const NameLookup& name) const;
 
+    // Five keys to a line: a key's probes run through its line first.
+    struct alignas(64) Bucket {
+        std::array<std::array<char, 12>, 5> slots;
+    };
+
 private:
-    using Slot = std::array<char, 12>;
     struct Table {
-        std::vector<Slot> slots;
+        std::vector<Bucket> buckets;
         std::size_t held = 0;
     };
     void insert(const NameLookup& name);
 
     // A file entry starts with an ASCII letter or digit.
     std::array<Table, 128> tables_;
-    std::array<NameLookup, 16> waiting_{};
+    std::array<NameLookup, 4> waiting_{};
     std::size_t added_ = 0;  // names added since the last settle
 };
 

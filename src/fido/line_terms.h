@@ -21,12 +21,27 @@ std::string pickName(std::string_view line);
 // trimmed, cut at the first blank); no digits give 0.
 int32_t sizeField(std::string_view line);
 
+// The three below are asked of every line of a list of millions, so they
+// are inlined where they are used.
+
+// The first 13 characters (the name padded to 12, and its blank).
+inline std::string_view nameColumn(std::string_view line) { return line.substr(0, 13); }
+
 // A letter or digit first, a blank as the 13th character and a '.' among the
 // first 13.
-bool isFileEntry(std::string_view line);
-// The first 13 characters (the name padded to 12, and its blank).
-std::string_view nameColumn(std::string_view line);
-// The characters before the first '.', blank or end.
-std::string_view baseName(std::string_view text);
+inline bool isFileEntry(std::string_view line) {
+    if (line.size() < 13 || line[12] != ' ') return false;
+    const char c = line[0];
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return alnum && nameColumn(line).find('.') != std::string_view::npos;
+}
+
+// The characters before the first '.', blank or end. A byte loop: names are
+// short, and find_first_of would search its set once for every byte.
+inline std::string_view baseName(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '.' && text[end] != ' ') ++end;
+    return text.substr(0, end);
+}
 
 }  // namespace fido
