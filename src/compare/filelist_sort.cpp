@@ -8,6 +8,7 @@
 
 #include "fido/line_terms.h"
 #include "platform/directory.h"
+#include "platform/mapped_file.h"
 #include "platform/piece_splitter.h"
 #include "platform/rundir.h"
 #include "platform/text.h"
@@ -136,14 +137,13 @@ struct OldListSinks {
     SortedLines* sorted = nullptr;
 };
 
-// The old list read in large blocks: the name of every file entry into the
+// The old list read a few MiB at a time: the name of every file entry into the
 // old names and, on the screens, its name column into a work record (the
 // records written in large blocks) and into the sorted list's lines. False
 // when the work file did not take every record.
 bool readOldList(platform::BinaryFile& oldList, const OldListSinks& sinks) {
     ProgressBar bar(oldList.length(), sinks.work != nullptr);
     platform::PieceSplitter splitter(kPieceBytes);
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     std::string records;
     if (sinks.work) records.reserve(kBlockBytes + kRecordBytes);
     bool ok = true;
@@ -162,11 +162,9 @@ bool readOldList(platform::BinaryFile& oldList, const OldListSinks& sinks) {
             records.clear();
         }
     };
-    for (;;) {
-        const std::size_t got = oldList.read(block.get(), kBlockBytes);
-        splitter.feed(std::string_view(block.get(), got), onPiece);
-        if (got < kBlockBytes) break;
-    }
+    platform::forEachMappedWindow(oldList, [&](std::string_view window) {
+        return splitter.feed(window, onPiece);
+    });
     splitter.finish(onPiece);
     sinks.names.settle();
     return !sinks.work || (sinks.work->write(records) && ok);

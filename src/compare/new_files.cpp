@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/piece_splitter.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
@@ -40,20 +41,26 @@ constexpr int kInsideRows = 20;       // of the report window, rows 0 to 21
 constexpr const char* kReportName = "differ.txt";
 
 // File entries of the new list waiting for their lookups, in the list's
-// order, each with a copy of its bytes (the block they came from moves on).
-// An entry is settled once a few newer ones have asked for their slots, so
-// that its own slot has had the time to come from memory.
+// order. An entry is settled once a few newer ones have asked for their
+// slots, so that its own slot has had the time to come from memory. Its
+// bytes are those of the window it lies in, which the queue is settled
+// before letting go; a piece that lies elsewhere (the one made up of the end
+// of a window and the start of the next) is copied.
 class PendingEntries {
 public:
     // Gives `onNew` the oldest entry when the queue is full and its name is
     // not among the old ones; false when onNew said to stop.
     template <typename OnNew>
-    bool add(std::string_view piece, const NameLookup& lookup, const OldNames& oldNames,
-             OnNew&& onNew) {
+    bool add(std::string_view piece, std::string_view window, const NameLookup& lookup,
+             const OldNames& oldNames, OnNew&& onNew) {
         if (count_ == kEntries && !settleOldest(oldNames, onNew)) return false;
         Entry& entry = entries_[(first_ + count_++) % kEntries];
-        entry.size = std::min(piece.size(), entry.bytes.size());
-        std::memcpy(entry.bytes.data(), piece.data(), entry.size);
+        entry.bytes = piece;
+        if (piece.data() < window.data() || piece.data() >= window.data() + window.size()) {
+            const std::size_t size = std::min(piece.size(), entry.kept.size());
+            std::memcpy(entry.kept.data(), piece.data(), size);
+            entry.bytes = std::string_view(entry.kept.data(), size);
+        }
         entry.lookup = lookup;
         return true;
     }
@@ -69,8 +76,8 @@ public:
 private:
     static constexpr std::size_t kEntries = 16;
     struct Entry {
-        std::array<char, kPieceBytes> bytes;
-        std::size_t size = 0;
+        std::string_view bytes;
+        std::array<char, kPieceBytes> kept;
         NameLookup lookup;
     };
 
@@ -79,8 +86,7 @@ private:
         const Entry& entry = entries_[first_];
         first_ = (first_ + 1) % kEntries;
         --count_;
-        return oldNames.contains(entry.lookup) ||
-               onNew(std::string_view(entry.bytes.data(), entry.size));
+        return oldNames.contains(entry.lookup) || onNew(entry.bytes);
     }
 
     std::array<Entry, kEntries> entries_{};
@@ -227,14 +233,13 @@ bool escWaiting() {
 
 // The new files of the new list, shown (when there is a window) and
 // written to the report; -1 when the report could not take them. The list is
-// read in large blocks; the keyboard, the percentage and the screen are
+// read a few MiB at a time; the keyboard, the percentage and the screen are
 // looked after before every few pieces: a look at the clock for each of a
 // million lines would cost more than the search, and a few lines take far
 // less than the 20 ms allowed.
 int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportWindow* window) {
     const OldNames& oldNames = lists.oldNames;
     const int64_t total = lists.newList.length();
-    lists.newList.seek(0);
     int64_t found = 0;
     int64_t pieces = 0;
     bool unwritten = false;
@@ -263,20 +268,23 @@ int64_t listNewFiles(SortedOldList& lists, platform::BinaryFile& report, ReportW
         }
         return true;
     };
+    std::string_view mappedBytes;  // of the list, while they are mapped
     const auto onPiece = [&](const platform::LinePiece& piece) {
         if (pieces++ % kLinesPerLook == 0 && !look(piece.offset)) return false;
         if (piece.continuesLine || !fido::isFileEntry(piece.bytes)) return true;
-        return pending.add(piece.bytes, oldNames.prepare(piece.bytes), oldNames, onNew);
+        return pending.add(piece.bytes, mappedBytes, oldNames.prepare(piece.bytes), oldNames,
+                           onNew);
     };
     platform::PieceSplitter splitter(kPieceBytes);
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     const auto stopped = [&] { return unwritten || !lines.flush() ? int64_t{-1} : found; };
-    for (;;) {
-        const std::size_t got = lists.newList.read(block.get(), kBlockBytes);
-        if (!splitter.feed(std::string_view(block.get(), got), onPiece)) return stopped();
-        if (got < kBlockBytes) break;
-    }
-    if (!splitter.finish(onPiece) || !pending.settle(oldNames, onNew)) return stopped();
+    bool goOn = true;
+    platform::forEachMappedWindow(lists.newList, [&](std::string_view mapped) {
+        mappedBytes = mapped;
+        goOn = splitter.feed(mapped, onPiece) && pending.settle(oldNames, onNew);
+        mappedBytes = {};
+        return goOn;
+    });
+    if (!goOn || !splitter.finish(onPiece) || !pending.settle(oldNames, onNew)) return stopped();
     // The look that found the list's end.
     if (pieces % kLinesPerLook == 0) look(splitter.fed());
     return stopped();

@@ -4,13 +4,18 @@
 // lookup mostly costs one line from memory. A table grows with the names it
 // holds, not with the entries they came from, so that a list repeating few
 // names keeps small tables in the cache, and the table of one character
-// growing never doubles the memory of all of them.
+// growing never doubles the memory of all of them. What every entry of a
+// list asks is inlined here; growing is not.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "fido/line_terms.h"
 
 namespace compare {
 
@@ -19,13 +24,16 @@ namespace compare {
 struct NameKey {
     uint64_t head = 0;  // bytes 0 to 7
     uint32_t tail = 0;  // bytes 8 to 11
-    bool operator==(const NameKey&) const = default;
+    // Both parts at once: one branch, not one for each.
+    bool operator==(const NameKey& other) const {
+        return ((head ^ other.head) | (tail ^ other.tail)) == 0;
+    }
 };
 
 // The key of a file entry's base name: the characters before the first '.'
 // or blank. The piece must be a file entry (fido::isFileEntry): 13 bytes are
 // there and a '.' lies among the first 12, so the base name has 1 to 11.
-NameKey entryKey(std::string_view entry);
+inline NameKey entryKey(std::string_view entry);
 
 // A name ready to be added or looked up, its slot asked for.
 struct NameLookup {
@@ -40,7 +48,11 @@ public:
     // It goes into its table a few names later, its slot asked for first,
     // so that a few names wait for memory together rather than one after
     // the other.
-    void add(std::string_view entry);
+    void add(std::string_view entry) {
+        NameLookup& oldest = waiting_[added_++ % waiting_.size()];
+        if (added_ > waiting_.size()) insert(oldest);
+        oldest = prepare(entry);
+    }
     // Once the old list is read: every name added is in its table.
     void settle();
 
@@ -66,5 +78,79 @@ private:
     std::array<NameLookup, 4> waiting_{};
     std::size_t added_ = 0;  // names added since the last settle
 };
+
+namespace name_keys {
+
+// The masks below pick a name's bytes from a little-endian load.
+static_assert(std::endian::native == std::endian::little);
+
+inline NameKey keyIn(const char* bytes) {
+    NameKey key;
+    std::memcpy(&key.head, bytes, sizeof key.head);
+    std::memcpy(&key.tail, bytes + sizeof key.head, sizeof key.tail);
+    return key;
+}
+
+// Both parts mixed into every bit (the finaliser of MurmurHash3).
+inline uint64_t hashOf(const NameKey& key) {
+    uint64_t hash = key.head * 0x9E3779B97F4A7C15ull ^ (key.tail + 0x632BE59BD9B4E019ull);
+    hash = (hash ^ hash >> 33) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ hash >> 33) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ hash >> 33;
+}
+
+// The low `bytes` bytes of a load, the rest zero.
+template <typename Word>
+Word lowBytes(Word word, std::size_t bytes) {
+    return bytes >= sizeof(Word) ? word : word & ((Word{1} << (8 * bytes)) - 1);
+}
+
+// The slot holding the key, or the free slot where it belongs: the slots of
+// the key's bucket, then those of the next, and so on (the number of
+// buckets a power of two, a slot free). A bucket is filled from its start
+// and a key goes on to the next bucket only when its own is full, so the
+// first free slot ends the search. All slots of a bucket are looked at
+// before any choice, which costs less than a branch that guesses wrong.
+inline char* findIn(const std::vector<OldNames::Bucket>& buckets, const NameKey& key,
+                    uint64_t hash) {
+    const std::size_t mask = buckets.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const auto& slots = buckets[at].slots;
+        unsigned holds = 0;
+        unsigned free = 0;
+        for (unsigned i = 0; i < slots.size(); ++i) {
+            const NameKey held = keyIn(slots[i].data());
+            holds |= static_cast<unsigned>(held == key) << i;
+            free |= static_cast<unsigned>(held.tail == 0) << i;
+        }
+        if (holds != 0) return const_cast<char*>(slots[std::countr_zero(holds)].data());
+        if (free != 0) return const_cast<char*>(slots[std::countr_zero(free)].data());
+    }
+}
+
+}  // namespace name_keys
+
+inline NameKey entryKey(std::string_view entry) {
+    using name_keys::lowBytes;
+    const std::size_t length = fido::baseName(entry).size();
+    NameKey key = name_keys::keyIn(entry.data());
+    key.head = lowBytes(key.head, length);
+    key.tail = lowBytes(key.tail, length > 8 ? length - 8 : 0) | static_cast<uint32_t>(length) << 24;
+    return key;
+}
+
+inline NameLookup OldNames::prepare(std::string_view entry) const {
+    NameLookup name{entryKey(entry), 0, static_cast<unsigned char>(entry[0] & 0x7F)};
+    name.hash = name_keys::hashOf(name.key);
+    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
+    if (!buckets.empty()) __builtin_prefetch(&buckets[name.hash & (buckets.size() - 1)]);
+    return name;
+}
+
+inline bool OldNames::contains(const NameLookup& name) const {
+    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
+    return !buckets.empty() &&
+           name_keys::keyIn(name_keys::findIn(buckets, name.key, name.hash)) == name.key;
+}
 
 }  // namespace compare

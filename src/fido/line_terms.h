@@ -5,7 +5,9 @@
 // included).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,10 +38,24 @@ inline bool isFileEntry(std::string_view line) {
     return alnum && nameColumn(line).find('.') != std::string_view::npos;
 }
 
-// The characters before the first '.', blank or end. A byte loop: names are
-// short, and find_first_of would search its set once for every byte.
+// The characters before the first '.', blank or end. Eight bytes at a time
+// where eight are there, the bytes that end a name told apart by arithmetic
+// (a branch per byte would be guessed wrong at the end of every name of its
+// own length); the last few one at a time.
 inline std::string_view baseName(std::string_view text) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    // 0x80 in each byte of `word` that is zero, nothing elsewhere.
+    const auto zeroBytes = [](uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
     std::size_t end = 0;
+    for (; end + 8 <= text.size(); end += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + end, sizeof word);
+        const uint64_t stops = zeroBytes(word ^ 0x2E2E2E2E2E2E2E2Eull) | zeroBytes(word ^ 0x2020202020202020ull);
+        if (stops == 0) continue;
+        const int firstStop = std::endian::native == std::endian::little ? std::countr_zero(stops)
+                                                                         : std::countl_zero(stops);
+        return text.substr(0, end + static_cast<std::size_t>(firstStop) / 8);
+    }
     while (end < text.size() && text[end] != '.' && text[end] != ' ') ++end;
     return text.substr(0, end);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,31 @@ TEST(LineTerms, FileEntriesAndBaseNames) {
     EXPECT_EQ(fido::baseName("NODELIST.ZIP  12"), "NODELIST");
     EXPECT_EQ(fido::baseName("README hello"), "README");
     EXPECT_EQ(fido::baseName("NOEXT"), "NOEXT");
+}
+
+// The name may end at any byte of the eight looked at together, or after
+// them; bytes that differ from '.' or a blank only in their top bit (0xAE,
+// 0xA0) or that are zero are part of the name.
+TEST(LineTerms, BaseNamesEndAtTheFirstDotOrBlankWhereverItLies) {
+    const std::pair<std::string, std::string> cases[] = {
+        {".ZIP        1", ""},
+        {"A.ZIP        1", "A"},
+        {"ABCDEFG.ZIP  1", "ABCDEFG"},
+        {"ABCDEFGH.ZIP 1", "ABCDEFGH"},
+        {"ABCDEFGHI.ZI 1", "ABCDEFGHI"},
+        {"ABCDEFGHIJK. 1", "ABCDEFGHIJK"},
+        {"AB CD.ZIP    1", "AB"},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+        {"ABCDEFGHIJKLMNOP.", "ABCDEFGHIJKLMNOP"},
+        {"A\xAE\xA0.ZIP", "A\xAE\xA0"},
+        {std::string("A\0B\0C\0D\0E.ZIP", 13), std::string("A\0B\0C\0D\0E", 9)},
+        {"ABC", "ABC"},
+        {"", ""},
+    };
+    for (const auto& [text, base] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fido::baseName(text), base);
+    }
 }
 
 }  // namespace
