@@ -148,15 +148,14 @@ bool readOldList(platform::BinaryFile& oldList, const OldListSinks& sinks) {
     if (sinks.work) records.reserve(kBlockBytes + kRecordBytes);
     bool ok = true;
     const auto onPiece = [&](const platform::LinePiece& piece) {
-        if (piece.continuesLine) return;
-        const std::optional<std::string_view> column = entryNameColumn(piece.bytes);
-        if (!column) return;
+        if (piece.continuesLine || !fido::isFileEntry(piece.bytes)) return;
         sinks.names.add(piece.bytes);
         if (!sinks.work) return;
         bar.advance(piece.offset + static_cast<int64_t>(piece.bytes.size()));
-        records += *column;
+        const std::string_view column = fido::nameColumn(piece.bytes);
+        records += column;
         records += kCrLf;
-        sinks.sorted->add(*column);
+        sinks.sorted->add(column);
         if (records.size() >= kBlockBytes) {
             ok = sinks.work->write(records) && ok;
             records.clear();

@@ -109,22 +109,25 @@ Word lowBytes(Word word, std::size_t bytes) {
 // the key's bucket, then those of the next, and so on (the number of
 // buckets a power of two, a slot free). A bucket is filled from its start
 // and a key goes on to the next bucket only when its own is full, so the
-// first free slot ends the search. All slots of a bucket are looked at
-// before any choice, which costs less than a branch that guesses wrong.
+// first free slot ends the search. The first eight bytes of all slots of a
+// bucket are compared before any choice, which costs less than a branch
+// that guesses wrong; a free slot never matches, as no key starts with 0.
 inline char* findIn(const std::vector<OldNames::Bucket>& buckets, const NameKey& key,
                     uint64_t hash) {
     const std::size_t mask = buckets.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const auto& slots = buckets[at].slots;
-        unsigned holds = 0;
-        unsigned free = 0;
+        unsigned heads = 0;
         for (unsigned i = 0; i < slots.size(); ++i) {
-            const NameKey held = keyIn(slots[i].data());
-            holds |= static_cast<unsigned>(held == key) << i;
-            free |= static_cast<unsigned>(held.tail == 0) << i;
+            heads |= static_cast<unsigned>(keyIn(slots[i].data()).head == key.head) << i;
         }
-        if (holds != 0) return const_cast<char*>(slots[std::countr_zero(holds)].data());
-        if (free != 0) return const_cast<char*>(slots[std::countr_zero(free)].data());
+        for (; heads != 0; heads &= heads - 1) {
+            const char* slot = slots[std::countr_zero(heads)].data();
+            if (keyIn(slot).tail == key.tail) return const_cast<char*>(slot);
+        }
+        for (const std::array<char, 12>& slot : slots) {
+            if (keyIn(slot.data()).tail == 0) return const_cast<char*>(slot.data());
+        }
     }
 }
 

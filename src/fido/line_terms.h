@@ -24,37 +24,58 @@ std::string pickName(std::string_view line);
 int32_t sizeField(std::string_view line);
 
 // The three below are asked of every line of a list of millions, so they
-// are inlined where they are used.
+// are inlined where they are used, and look at eight bytes at a time where
+// eight are there: a branch per byte would be guessed wrong at the end of
+// every name of its own length.
+
+namespace line_bytes {
+
+// 0x80 in each byte of `word` that is zero, nothing elsewhere.
+inline uint64_t zeroBytes(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+// 0x80 in each byte of `word` that is `byte`.
+inline uint64_t bytesOf(uint64_t word, char byte) {
+    return zeroBytes(word ^ (0x0101010101010101ull * static_cast<unsigned char>(byte)));
+}
+// The place of the first byte marked (0x80), counted in bytes.
+inline std::size_t firstMarked(uint64_t marks) {
+    return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                        ? std::countr_zero(marks)
+                                        : std::countl_zero(marks)) /
+           8;
+}
+inline uint64_t load(const char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+}  // namespace line_bytes
 
 // The first 13 characters (the name padded to 12, and its blank).
 inline std::string_view nameColumn(std::string_view line) { return line.substr(0, 13); }
 
 // A letter or digit first, a blank as the 13th character and a '.' among the
-// first 13.
+// first 13 (so among the first 12, the 13th being the blank).
 inline bool isFileEntry(std::string_view line) {
+    using namespace line_bytes;
     if (line.size() < 13 || line[12] != ' ') return false;
     const char c = line[0];
     const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    return alnum && nameColumn(line).find('.') != std::string_view::npos;
+    // Bytes 8 to 11 are looked at as bytes 4 to 11: twice for four of them.
+    return alnum && (bytesOf(load(line.data()), '.') | bytesOf(load(line.data() + 4), '.')) != 0;
 }
 
-// The characters before the first '.', blank or end. Eight bytes at a time
-// where eight are there, the bytes that end a name told apart by arithmetic
-// (a branch per byte would be guessed wrong at the end of every name of its
-// own length); the last few one at a time.
+// The characters before the first '.', blank or end.
 inline std::string_view baseName(std::string_view text) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    // 0x80 in each byte of `word` that is zero, nothing elsewhere.
-    const auto zeroBytes = [](uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
+    using namespace line_bytes;
     std::size_t end = 0;
     for (; end + 8 <= text.size(); end += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + end, sizeof word);
-        const uint64_t stops = zeroBytes(word ^ 0x2E2E2E2E2E2E2E2Eull) | zeroBytes(word ^ 0x2020202020202020ull);
-        if (stops == 0) continue;
-        const int firstStop = std::endian::native == std::endian::little ? std::countr_zero(stops)
-                                                                         : std::countl_zero(stops);
-        return text.substr(0, end + static_cast<std::size_t>(firstStop) / 8);
+        const uint64_t word = load(text.data() + end);
+        const uint64_t stops = bytesOf(word, '.') | bytesOf(word, ' ');
+        if (stops != 0) return text.substr(0, end + firstMarked(stops));
     }
     while (end < text.size() && text[end] != '.' && text[end] != ' ') ++end;
     return text.substr(0, end);

@@ -60,6 +60,20 @@ TEST(LineTerms, FileEntriesAndBaseNames) {
     EXPECT_EQ(fido::baseName("NOEXT"), "NOEXT");
 }
 
+// The '.' may lie at any place of the first 12, in either word of eight
+// bytes looked at; a byte that differs from it only in its top bit is none.
+TEST(LineTerms, AFileEntryHasItsDotAnywhereInTheNameColumn) {
+    for (std::size_t dot = 1; dot < 12; ++dot) {
+        std::string line = "ABCDEFGHIJKL 1 a file\r\n";
+        line[dot] = '.';
+        EXPECT_TRUE(fido::isFileEntry(line)) << line;
+        line[dot] = '\xAE';
+        EXPECT_FALSE(fido::isFileEntry(line)) << line;
+    }
+    EXPECT_FALSE(fido::isFileEntry("ABCDEFGHIJKL.1 the dot as the 13th\r\n"));
+    EXPECT_FALSE(fido::isFileEntry("ABCDEFGHIJKL 1.ZIP\r\n"));
+}
+
 // The name may end at any byte of the eight looked at together, or after
 // them; bytes that differ from '.' or a blank only in their top bit (0xAE,
 // 0xA0) or that are zero are part of the name.
