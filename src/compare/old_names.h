@@ -65,13 +65,16 @@ public:
     struct alignas(64) Bucket {
         std::array<std::array<char, 12>, 5> slots;
     };
+    struct Table {
+        std::vector<Bucket> buckets;  // a power of two of them, or none
+        std::size_t mask = 0;         // buckets less one
+        std::size_t held = 0;
+        std::size_t growAt = 0;  // four fifths of the slots, so that few keys go on to the next line
+    };
 
 private:
-    struct Table {
-        std::vector<Bucket> buckets;
-        std::size_t held = 0;
-    };
     void insert(const NameLookup& name);
+    static void grow(Table& table);
 
     // A file entry starts with an ASCII letter or digit.
     std::array<Table, 128> tables_;
@@ -106,17 +109,15 @@ Word lowBytes(Word word, std::size_t bytes) {
 }
 
 // The slot holding the key, or the free slot where it belongs: the slots of
-// the key's bucket, then those of the next, and so on (the number of
-// buckets a power of two, a slot free). A bucket is filled from its start
-// and a key goes on to the next bucket only when its own is full, so the
-// first free slot ends the search. The first eight bytes of all slots of a
-// bucket are compared before any choice, which costs less than a branch
-// that guesses wrong; a free slot never matches, as no key starts with 0.
-inline char* findIn(const std::vector<OldNames::Bucket>& buckets, const NameKey& key,
-                    uint64_t hash) {
-    const std::size_t mask = buckets.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const auto& slots = buckets[at].slots;
+// the key's bucket, then those of the next, and so on (a slot is free). A
+// bucket is filled from its start and a key goes on to the next bucket only
+// when its own is full, so the first free slot ends the search. The first
+// eight bytes of all slots of a bucket are compared before any choice,
+// which costs less than a branch that guesses wrong; a free slot never
+// matches, as no key starts with 0.
+inline char* findIn(const OldNames::Table& table, const NameKey& key, uint64_t hash) {
+    for (std::size_t at = hash & table.mask;; at = (at + 1) & table.mask) {
+        const auto& slots = table.buckets[at].slots;
         unsigned heads = 0;
         for (unsigned i = 0; i < slots.size(); ++i) {
             heads |= static_cast<unsigned>(keyIn(slots[i].data()).head == key.head) << i;
@@ -129,6 +130,11 @@ inline char* findIn(const std::vector<OldNames::Bucket>& buckets, const NameKey&
             if (keyIn(slot.data()).tail == 0) return const_cast<char*>(slot.data());
         }
     }
+}
+
+inline void putKey(char* bytes, const NameKey& key) {
+    std::memcpy(bytes, &key.head, sizeof key.head);
+    std::memcpy(bytes + sizeof key.head, &key.tail, sizeof key.tail);
 }
 
 }  // namespace name_keys
@@ -145,15 +151,24 @@ inline NameKey entryKey(std::string_view entry) {
 inline NameLookup OldNames::prepare(std::string_view entry) const {
     NameLookup name{entryKey(entry), 0, static_cast<unsigned char>(entry[0] & 0x7F)};
     name.hash = name_keys::hashOf(name.key);
-    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
-    if (!buckets.empty()) __builtin_prefetch(&buckets[name.hash & (buckets.size() - 1)]);
+    const Table& table = tables_[name.table];
+    if (table.held > 0) __builtin_prefetch(&table.buckets[name.hash & table.mask]);
     return name;
 }
 
 inline bool OldNames::contains(const NameLookup& name) const {
-    const std::vector<Bucket>& buckets = tables_[name.table].buckets;
-    return !buckets.empty() &&
-           name_keys::keyIn(name_keys::findIn(buckets, name.key, name.hash)) == name.key;
+    const Table& table = tables_[name.table];
+    return table.held > 0 &&
+           name_keys::keyIn(name_keys::findIn(table, name.key, name.hash)) == name.key;
+}
+
+inline void OldNames::insert(const NameLookup& name) {
+    Table& table = tables_[name.table];
+    if (table.held == table.growAt) grow(table);
+    char* slot = name_keys::findIn(table, name.key, name.hash);
+    if (name_keys::keyIn(slot).tail != 0) return;
+    name_keys::putKey(slot, name.key);
+    ++table.held;
 }
 
 }  // namespace compare

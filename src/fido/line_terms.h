@@ -62,8 +62,10 @@ inline std::string_view nameColumn(std::string_view line) { return line.substr(0
 inline bool isFileEntry(std::string_view line) {
     using namespace line_bytes;
     if (line.size() < 13 || line[12] != ' ') return false;
-    const char c = line[0];
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    // A letter of either case (its bit 0x20 set), or a digit; one branch for all.
+    const auto first = static_cast<unsigned char>(line[0]);
+    const bool alnum = (static_cast<unsigned char>((first | 0x20) - 'a') < 26) |
+                       (static_cast<unsigned char>(first - '0') < 10);
     // Bytes 8 to 11 are looked at as bytes 4 to 11: twice for four of them.
     return alnum && (bytesOf(load(line.data()), '.') | bytesOf(load(line.data() + 4), '.')) != 0;
 }

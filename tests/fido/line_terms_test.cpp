@@ -74,6 +74,18 @@ TEST(LineTerms, AFileEntryHasItsDotAnywhereInTheNameColumn) {
     EXPECT_FALSE(fido::isFileEntry("ABCDEFGHIJKL 1.ZIP\r\n"));
 }
 
+// Only an ASCII letter or digit starts an entry: not the bytes beside the
+// ranges of letters and digits, nor those that differ from a letter in the
+// top bit.
+TEST(LineTerms, AFileEntryStartsWithALetterOrADigit) {
+    for (const char first : {'A', 'Z', 'a', 'z', '0', '9'}) {
+        EXPECT_TRUE(fido::isFileEntry(std::string(1, first) + "BC.ZIP      1\r\n")) << first;
+    }
+    for (const char first : {'@', '[', '`', '{', '/', ':', '\xC1', '\xE1', '\xB0', ' '}) {
+        EXPECT_FALSE(fido::isFileEntry(std::string(1, first) + "BC.ZIP      1\r\n")) << first;
+    }
+}
+
 // The name may end at any byte of the eight looked at together, or after
 // them; bytes that differ from '.' or a blank only in their top bit (0xAE,
 // 0xA0) or that are zero are part of the name.
