@@ -115,6 +115,7 @@ public:
         }
         return true;
     }
+
 private:
     static constexpr std::size_t kBlockLines = 32 * 1024;
     struct Block {
@@ -137,8 +138,8 @@ struct OldListSinks {
     SortedLines* sorted = nullptr;
 };
 
-// The old list read a few MiB at a time: the name of every file entry into the
-// old names and, on the screens, its name column into a work record (the
+// The old list read a few MiB at a time: the name of every file entry into
+// the old names and, on the screens, its name column into a work record (the
 // records written in large blocks) and into the sorted list's lines. False
 // when the work file did not take every record.
 bool readOldList(platform::BinaryFile& oldList, const OldListSinks& sinks) {

@@ -1,21 +1,25 @@
 // The base names of the old list's file entries, held for the comparison's
-// lookups: one open-addressing table per leading character, each key the
-// name's length and bytes in 12 bytes, five keys to a cache line, so that a
-// lookup mostly costs one line from memory. A table grows with the names it
-// holds, not with the entries they came from, so that a list repeating few
-// names keeps small tables in the cache, and the table of one character
-// growing never doubles the memory of all of them. What every entry of a
-// list asks is inlined here; growing is not.
+// lookups in one open-addressing table, each key the name's length and bytes
+// in 12 bytes, five keys to a cache line, so that a lookup mostly costs one
+// line from memory. The table is made of segments of 2 MiB, each taken in a
+// huge page where the system gives them (a lookup then seldom waits for the
+// page tables); the leading bits of a name's hash choose its segment, and a
+// segment that fills is split in two by the next bit (extendible hashing).
+// So the table grows with the names it holds, not with the entries they came
+// from, and growing costs one segment more, never a second table beside the
+// first. What every entry of a list asks is inlined here; growing is not.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "fido/line_terms.h"
+#include "platform/big_memory.h"
 
 namespace compare {
 
@@ -39,7 +43,6 @@ inline NameKey entryKey(std::string_view entry);
 struct NameLookup {
     NameKey key;
     uint64_t hash = 0;
-    unsigned char table = 0;  // its leading character
 };
 
 class OldNames {
@@ -65,19 +68,28 @@ public:
     struct alignas(64) Bucket {
         std::array<std::array<char, 12>, 5> slots;
     };
-    struct Table {
-        std::vector<Bucket> buckets;  // a power of two of them, or none
-        std::size_t mask = 0;         // buckets less one
+    static constexpr std::size_t kSegmentBuckets = (std::size_t{2} << 20) / sizeof(Bucket);
+    struct Segment {
+        std::vector<Bucket, platform::BigAllocator<Bucket>> buckets =
+            std::vector<Bucket, platform::BigAllocator<Bucket>>(kSegmentBuckets);
+        int depth = 0;  // the leading bits of the hash that its names share
         std::size_t held = 0;
-        std::size_t growAt = 0;  // four fifths of the slots, so that few keys go on to the next line
     };
 
 private:
-    void insert(const NameLookup& name);
-    static void grow(Table& table);
+    // Four fifths of the slots, so that few keys go on to the next line.
+    static constexpr std::size_t kSplitAt = kSegmentBuckets * 5 * 4 / 5;
 
-    // A file entry starts with an ASCII letter or digit.
-    std::array<Table, 128> tables_;
+    const Segment& segmentOf(uint64_t hash) const {
+        return *directory_[depth_ == 0 ? 0 : hash >> (64 - depth_)];
+    }
+    void insert(const NameLookup& name);
+    void split(Segment& full);
+
+    // One entry for each value of the hash's `depth_` leading bits.
+    std::vector<Segment*> directory_;
+    std::vector<std::unique_ptr<Segment>> segments_;
+    int depth_ = 0;
     std::array<NameLookup, 4> waiting_{};
     std::size_t added_ = 0;  // names added since the last settle
 };
@@ -109,15 +121,16 @@ Word lowBytes(Word word, std::size_t bytes) {
 }
 
 // The slot holding the key, or the free slot where it belongs: the slots of
-// the key's bucket, then those of the next, and so on (a slot is free). A
-// bucket is filled from its start and a key goes on to the next bucket only
-// when its own is full, so the first free slot ends the search. The first
-// eight bytes of all slots of a bucket are compared before any choice,
-// which costs less than a branch that guesses wrong; a free slot never
-// matches, as no key starts with 0.
-inline char* findIn(const OldNames::Table& table, const NameKey& key, uint64_t hash) {
-    for (std::size_t at = hash & table.mask;; at = (at + 1) & table.mask) {
-        const auto& slots = table.buckets[at].slots;
+// the key's bucket in its segment, then those of the next, and so on (a slot
+// is free). A bucket is filled from its start and a key goes on to the next
+// bucket only when its own is full, so the first free slot ends the search.
+// The first eight bytes of all slots of a bucket are compared before any
+// choice, which costs less than a branch that guesses wrong; a free slot
+// never matches, as no key starts with 0.
+inline char* findIn(const OldNames::Segment& segment, const NameKey& key, uint64_t hash) {
+    constexpr std::size_t kMask = OldNames::kSegmentBuckets - 1;
+    for (std::size_t at = hash & kMask;; at = (at + 1) & kMask) {
+        const auto& slots = segment.buckets[at].slots;
         unsigned heads = 0;
         for (unsigned i = 0; i < slots.size(); ++i) {
             heads |= static_cast<unsigned>(keyIn(slots[i].data()).head == key.head) << i;
@@ -149,26 +162,34 @@ inline NameKey entryKey(std::string_view entry) {
 }
 
 inline NameLookup OldNames::prepare(std::string_view entry) const {
-    NameLookup name{entryKey(entry), 0, static_cast<unsigned char>(entry[0] & 0x7F)};
+    NameLookup name{entryKey(entry), 0};
     name.hash = name_keys::hashOf(name.key);
-    const Table& table = tables_[name.table];
-    if (table.held > 0) __builtin_prefetch(&table.buckets[name.hash & table.mask]);
+    if (!directory_.empty()) {
+        __builtin_prefetch(&segmentOf(name.hash).buckets[name.hash & (kSegmentBuckets - 1)]);
+    }
     return name;
 }
 
 inline bool OldNames::contains(const NameLookup& name) const {
-    const Table& table = tables_[name.table];
-    return table.held > 0 &&
-           name_keys::keyIn(name_keys::findIn(table, name.key, name.hash)) == name.key;
+    return !directory_.empty() &&
+           name_keys::keyIn(name_keys::findIn(segmentOf(name.hash), name.key, name.hash)) ==
+               name.key;
 }
 
 inline void OldNames::insert(const NameLookup& name) {
-    Table& table = tables_[name.table];
-    if (table.held == table.growAt) grow(table);
-    char* slot = name_keys::findIn(table, name.key, name.hash);
+    if (directory_.empty()) {
+        segments_.push_back(std::make_unique<Segment>());
+        directory_.push_back(segments_.back().get());
+    }
+    Segment* segment = const_cast<Segment*>(&segmentOf(name.hash));
+    if (segment->held == kSplitAt) {
+        split(*segment);
+        segment = const_cast<Segment*>(&segmentOf(name.hash));
+    }
+    char* slot = name_keys::findIn(*segment, name.key, name.hash);
     if (name_keys::keyIn(slot).tail != 0) return;
     name_keys::putKey(slot, name.key);
-    ++table.held;
+    ++segment->held;
 }
 
 }  // namespace compare
