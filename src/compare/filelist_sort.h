@@ -1,8 +1,8 @@
 // The old filelist of a comparison reduced to the names of its file entries:
-// the sorted list "sorted.txt", one name per line (CR LF), grouped by the
-// leading character in ascending order, the old order kept inside a group,
-// and a table of where each group starts. The comparison then searches only
-// the group of each new entry's leading character.
+// the base names held in memory for the comparison's lookups and, on the
+// screens, the sorted list "sorted.txt", one name per line (CR LF), grouped
+// by the leading character in ascending order, the old order kept inside a
+// group, with a table of where each group starts.
 #pragma once
 
 #include <array>

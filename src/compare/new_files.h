@@ -31,7 +31,7 @@ std::optional<Comparison> compareFilelists(const settings::Config& config,
 std::string comparisonLogText(const Comparison& comparison);
 
 // Lists and writes the new files to `reportPath`, reading the new list from
-// its start and looking each name up among the old names of its group; Esc
+// its start and looking each name up among the old names; Esc
 // stops early. On the screens the new files scroll through the report
 // window as they are found, and a key ends it; the command line shows
 // nothing and prints the report once it is complete. The report is written

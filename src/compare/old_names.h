@@ -48,7 +48,7 @@ struct NameLookup {
 class OldNames {
 public:
     // While the old list is read: the base name of one of its file entries.
-    // It goes into its table a few names later, its slot asked for first,
+    // It goes into the table a few names later, its slot asked for first,
     // so that a few names wait for memory together rather than one after
     // the other.
     void add(std::string_view entry) {
@@ -56,7 +56,7 @@ public:
         if (added_ > waiting_.size()) insert(oldest);
         oldest = prepare(entry);
     }
-    // Once the old list is read: every name added is in its table.
+    // Once the old list is read: every name added is in the table.
     void settle();
 
     // The entry's name ready to be looked up, its slot asked for, for the
@@ -68,6 +68,7 @@ public:
     struct alignas(64) Bucket {
         std::array<std::array<char, 12>, 5> slots;
     };
+    // 2 MiB, which allocateBig maps on a huge page's boundary.
     static constexpr std::size_t kSegmentBuckets = (std::size_t{2} << 20) / sizeof(Bucket);
     struct Segment {
         std::vector<Bucket, platform::BigAllocator<Bucket>> buckets =

@@ -30,12 +30,17 @@ int32_t sizeField(std::string_view line);
 
 namespace line_bytes {
 
-// 0x80 in each byte of `word` that is zero, nothing elsewhere.
+// 0x80 in each byte of `word` that is zero; nothing when none is. Where the
+// first byte in memory is the lowest, a short form serves: its false marks
+// lie only above a true one, which is found first.
 inline uint64_t zeroBytes(uint64_t word) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kLow7 = ~kHigh;
+    if constexpr (std::endian::native == std::endian::little) return (word - kOnes) & ~word & kHigh;
     return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
-// 0x80 in each byte of `word` that is `byte`.
+// 0x80 in each byte of `word` that is `byte` (as zeroBytes).
 inline uint64_t bytesOf(uint64_t word, char byte) {
     return zeroBytes(word ^ (0x0101010101010101ull * static_cast<unsigned char>(byte)));
 }
@@ -62,12 +67,14 @@ inline std::string_view nameColumn(std::string_view line) { return line.substr(0
 inline bool isFileEntry(std::string_view line) {
     using namespace line_bytes;
     if (line.size() < 13 || line[12] != ' ') return false;
-    // A letter of either case (its bit 0x20 set), or a digit; one branch for all.
+    // A letter of either case (its bit 0x20 set), or a digit, and a '.':
+    // told together, without a branch for each. Bytes 8 to 11 are looked at
+    // as bytes 4 to 11, twice for four of them.
     const auto first = static_cast<unsigned char>(line[0]);
     const bool alnum = (static_cast<unsigned char>((first | 0x20) - 'a') < 26) |
                        (static_cast<unsigned char>(first - '0') < 10);
-    // Bytes 8 to 11 are looked at as bytes 4 to 11: twice for four of them.
-    return alnum && (bytesOf(load(line.data()), '.') | bytesOf(load(line.data() + 4), '.')) != 0;
+    const bool dot = (bytesOf(load(line.data()), '.') | bytesOf(load(line.data() + 4), '.')) != 0;
+    return alnum & dot;
 }
 
 // The characters before the first '.', blank or end.
