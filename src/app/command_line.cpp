@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -27,6 +28,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
+#include "platform/piece_splitter.h"
 #include "platform/process.h"
 #include "platform/rundir.h"
 #include "platform/system_error.h"
@@ -489,35 +491,60 @@ void printLines(std::ostream& out, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out << ui::cp437ToUtf8(line) << "\n";
 }
 
-// The report as it lies on disk, read in pieces, so that a report of any
+// The report as it lies on disk, read in blocks, so that a report of any
 // size is never held whole: the lines of a UTF-8 list as they are, those of
-// any other in UTF-8 from CP437.
+// any other in UTF-8 from CP437; each line's end as one line feed.
 bool printReport(std::ostream& out, const std::string& path) {
     platform::BinaryFile report;
     if (!report.open(path, platform::OpenMode::Read)) return false;
+    constexpr std::size_t kBlockBytes = 256 * 1024;
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    const auto forEachBlock = [&](auto&& onBlock) {
+        report.seek(0);
+        for (;;) {
+            const std::size_t got = report.read(block.get(), kBlockBytes);
+            onBlock(std::string_view(block.get(), got));
+            if (got < kBlockBytes) break;
+        }
+    };
     platform::Utf8Check check;
-    std::string line;
-    while (report.readLine(line)) check.feed(line);
+    forEachBlock([&](std::string_view bytes) { check.feed(bytes); });
     const bool utf8 = check.isUtf8Text();
-    report.seek(0);
-    while (report.readLine(line)) {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        out << (utf8 ? line : ui::cp437ToUtf8(line)) << "\n";
-    }
+    std::string printed;
+    const auto onLine = [&](const platform::LinePiece& piece) {
+        std::string_view line = piece.bytes;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (utf8) {
+            printed += line;
+        } else {
+            printed += ui::cp437ToUtf8(line);
+        }
+        printed += '\n';
+    };
+    platform::PieceSplitter lines(platform::kMaxLineBytes);
+    forEachBlock([&](std::string_view bytes) {
+        lines.feed(bytes, onLine);
+        out << printed;
+        printed.clear();
+    });
+    lines.finish(onLine);
+    out << printed;
     return true;
 }
 
-// The comparison of the screens, its report written straight to `output`
-// (under a temporary name beside it, renamed over it when complete). The
-// number of new files, or nothing when it failed (told on `err`).
+// The comparison of the screens without their windows and work files, its
+// report written straight to `output` (under a temporary name beside it,
+// renamed over it when complete). The number of new files, or nothing when
+// it failed (told on `err`).
 std::optional<int64_t> compareInto(const std::string& output, const std::string& newList,
                                    const std::string& oldList, std::ostream& err) {
     const compare::FailureSink told = [&err](std::string_view line1, std::string_view line2) {
         reportFailure(err, std::string(line1), std::string(line2));
     };
-    std::optional<compare::SortedOldList> lists = compare::sortOldFilelist(newList, oldList, told);
+    std::optional<compare::SortedOldList> lists =
+        compare::sortOldFilelist(newList, oldList, told, compare::CompareMode::CommandLine);
     if (!lists) return std::nullopt;
-    return compare::reportNewFiles(*lists, told, output);
+    return compare::reportNewFiles(*lists, told, output, compare::CompareMode::CommandLine);
 }
 
 int runCompare(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {

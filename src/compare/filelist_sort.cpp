@@ -1,11 +1,14 @@
 #include "compare/filelist_sort.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "fido/line_terms.h"
 #include "platform/directory.h"
+#include "platform/mapped_file.h"
 #include "platform/piece_splitter.h"
 #include "platform/rundir.h"
 #include "platform/text.h"
@@ -33,19 +36,25 @@ std::string runFile(const char* name) {
     return run.empty() ? std::string() : platform::joinPath(run, name);
 }
 
-// One block each time the position passes another eighteenth of the file.
+// One block each time the position passes another eighteenth of the file
+// (position / step > blocks shown), told by one comparison per entry; a bar
+// that is not shown never comes to its next block.
 class ProgressBar {
 public:
-    explicit ProgressBar(int64_t length) : step_(std::max<int64_t>(length / kBarSteps, 1)) {}
+    ProgressBar(int64_t length, bool shown)
+        : step_(std::max<int64_t>(length / kBarSteps, 1)),
+          next_(shown ? step_ : std::numeric_limits<int64_t>::max()) {}
     void advance(int64_t position) {
-        if (shown_ >= kBarSteps || position / step_ <= shown_) return;
+        if (position < next_ || shown_ >= kBarSteps) return;
         ui::print(kBlock);
         ++shown_;
+        next_ += step_;
         ui::presentThrottled();
     }
 
 private:
     int64_t step_;
+    int64_t next_;  // the position that shows the next block
     int64_t shown_ = 0;
 };
 
@@ -61,46 +70,111 @@ ui::WindowId openProgressWindow() {
     return window;
 }
 
-// The name column of every file entry of the old list, as work records,
-// the list read in large blocks and the records written in large ones.
-bool writeWorkRecords(platform::BinaryFile& oldList, platform::BinaryFile& work) {
-    ProgressBar bar(oldList.length());
+// The sorted list in memory: each group's lines (a name trimmed, and CR LF)
+// in blocks, in the order of the old list, written out group by group.
+class SortedLines {
+public:
+    void add(std::string_view column) {
+        Group& group = groups_[bucketSlot(column[0])];
+        if (group.blocks.empty() || group.blocks.back().used + kRecordBytes > kBlockLines) {
+            group.blocks.push_back(Block{std::make_unique_for_overwrite<char[]>(kBlockLines)});
+        }
+        Block& block = group.blocks.back();
+        const std::string_view name = platform::trimmedView(column);
+        std::memcpy(block.bytes.get() + block.used, name.data(), name.size());
+        std::memcpy(block.bytes.get() + block.used + name.size(), kCrLf, 2);
+        block.used += name.size() + 2;
+        group.bytes += static_cast<int64_t>(name.size()) + 2;
+        ++lines_;
+    }
+
+    int64_t lines() const { return lines_; }
+    int64_t bytes() const {
+        int64_t sum = 0;
+        for (const Group& group : groups_) sum += group.bytes;
+        return sum;
+    }
+    // Where each group starts, and the groups from '0' to 'Z' that occur.
+    void fillStarts(BucketTable& bucketStart, int& groupsShown) const {
+        int64_t at = 0;
+        for (int slot = 0; slot < kBucketSlots; ++slot) {
+            if (groups_[slot].bytes == 0) continue;
+            bucketStart[slot] = at;
+            if (kFirstGroupChar + slot <= 'Z') ++groupsShown;
+            at += groups_[slot].bytes;
+        }
+    }
+    // Each block of lines in the order of the sorted list, until onBlock
+    // returns false; false then.
+    template <typename OnBlock>
+    bool forEachBlock(OnBlock&& onBlock) const {
+        for (const Group& group : groups_) {
+            for (const Block& block : group.blocks) {
+                if (!onBlock(std::string_view(block.bytes.get(), block.used))) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlockLines = 32 * 1024;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0;
+    };
+    struct Group {
+        std::vector<Block> blocks;
+        int64_t bytes = 0;
+    };
+    std::array<Group, kBucketSlots> groups_;
+    int64_t lines_ = 0;
+};
+
+// What the reading of the old list fills: the old names; on the screens
+// also the work file, the lines of the sorted list and the progress bar.
+struct OldListSinks {
+    OldNames& names;
+    platform::BinaryFile* work = nullptr;
+    SortedLines* sorted = nullptr;
+};
+
+// The old list read a few MiB at a time: the name of every file entry into
+// the old names and, on the screens, its name column into a work record (the
+// records written in large blocks) and into the sorted list's lines. False
+// when the work file did not take every record.
+bool readOldList(platform::BinaryFile& oldList, const OldListSinks& sinks) {
+    ProgressBar bar(oldList.length(), sinks.work != nullptr);
     platform::PieceSplitter splitter(kPieceBytes);
-    std::vector<char> block(kBlockBytes);
     std::string records;
-    records.reserve(kBlockBytes);
+    if (sinks.work) records.reserve(kBlockBytes + kRecordBytes);
     bool ok = true;
     const auto onPiece = [&](const platform::LinePiece& piece) {
-        if (piece.continuesLine) return;
-        const std::optional<std::string_view> column = entryNameColumn(piece.bytes);
-        if (!column) return;
+        if (piece.continuesLine || !fido::isFileEntry(piece.bytes)) return;
+        sinks.names.add(piece.bytes);
+        if (!sinks.work) return;
         bar.advance(piece.offset + static_cast<int64_t>(piece.bytes.size()));
-        records += *column;
+        const std::string_view column = fido::nameColumn(piece.bytes);
+        records += column;
         records += kCrLf;
+        sinks.sorted->add(column);
         if (records.size() >= kBlockBytes) {
-            ok = work.write(records) && ok;
+            ok = sinks.work->write(records) && ok;
             records.clear();
         }
     };
-    for (;;) {
-        const std::size_t got = oldList.read(block.data(), block.size());
-        splitter.feed(std::string_view(block.data(), got), onPiece);
-        if (got < block.size()) break;
-    }
+    platform::forEachMappedWindow(oldList, [&](std::string_view window) {
+        return splitter.feed(window, onPiece);
+    });
     splitter.finish(onPiece);
-    return work.write(records) && ok;
+    sinks.names.settle();
+    return !sinks.work || (sinks.work->write(records) && ok);
 }
 
-// The work file read back whole: 15 bytes per old entry.
-std::string readWorkRecords(platform::BinaryFile& work) {
-    const int64_t length = std::max<int64_t>(work.length(), 0);
-    std::string records(static_cast<std::size_t>(length), '\0');
-    records.resize(work.read(records.data(), records.size()));
-    ProgressBar bar(length);
-    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
-        bar.advance(static_cast<int64_t>(at));
-    }
-    return records;
+// The second pass of the bar, over the work records: their lines are
+// already in memory, so it only shows where they stand.
+void showRecordsPassed(int64_t records) {
+    ProgressBar bar(records * static_cast<int64_t>(kRecordBytes), true);
+    for (int64_t at = 0; at < records; ++at) bar.advance(at * static_cast<int64_t>(kRecordBytes));
 }
 
 void showPhase(const char* label, const std::string& field, uint8_t fieldAttr) {
@@ -110,23 +184,23 @@ void showPhase(const char* label, const std::string& field, uint8_t fieldAttr) {
     ui::presentThrottled();
 }
 
-SortedNames sortRecords(const std::string& records) {
+void showSortedGroups(int groupsShown) {
     showPhase("Sorting:", "....." + std::string(31, ' '), ui::kAttrSortProgress);
-    SortedNames sorted = sortNameColumns(records);
     showPhase("Writing:", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", ui::kAttrSortBarField);
-    for (int i = 0; i < sorted.groupsShown; ++i) ui::print(kBlock);
-    return sorted;
+    for (int i = 0; i < groupsShown; ++i) ui::print(kBlock);
 }
 
 // The path of the first file that cannot be opened, in the order new list,
 // old list, sorted list, work file; nothing when all are open.
 std::optional<std::string> openFiles(SortedOldList& lists, platform::BinaryFile& oldList,
                                      platform::BinaryFile& work, const std::string& newListPath,
-                                     const std::string& oldListPath, const std::string& workPath) {
+                                     const std::string& oldListPath, const std::string& workPath,
+                                     CompareMode mode) {
     // Files never block an open and are opened only when they are plain
     // files: a FIFO or device named as a list is refused here.
     if (!lists.newList.open(newListPath, platform::OpenMode::Read)) return newListPath;
     if (!oldList.open(oldListPath, platform::OpenMode::Read)) return oldListPath;
+    if (mode == CompareMode::CommandLine) return std::nullopt;
     if (lists.sortedPath.empty()) return std::string("sorted.txt");
     if (!lists.sorted.open(lists.sortedPath, platform::OpenMode::Create)) return lists.sortedPath;
     if (!work.open(workPath, platform::OpenMode::Create)) return workPath;
@@ -135,30 +209,42 @@ std::optional<std::string> openFiles(SortedOldList& lists, platform::BinaryFile&
 
 enum class SortEnd { Done, NoMemory, WorkUnwritten, SortedUnwritten };
 
-// A work or sorted file that could not be written whole would make old
-// names look new, so the sort then fails as for a file that cannot be made.
-SortEnd writeSortedList(SortedOldList& lists, platform::BinaryFile& oldList,
-                        platform::BinaryFile& work, const std::string& workPath) {
-    bool written = writeWorkRecords(oldList, work);
+// The old list into the work file, the sorted list and the old names.
+SortEnd sortThroughWorkFile(SortedOldList& lists, platform::BinaryFile& oldList,
+                            platform::BinaryFile& work, const std::string& workPath) {
+    SortedLines sorted;
+    bool written = readOldList(oldList, OldListSinks{lists.oldNames, &work, &sorted});
     oldList.close();
     written = work.close() && written;
-    if (!written || !work.open(workPath, platform::OpenMode::Read)) return SortEnd::WorkUnwritten;
-    std::optional<SortedNames> sorted;
+    platform::removeFile(workPath);
+    if (!written) return SortEnd::WorkUnwritten;
+    showRecordsPassed(sorted.lines());
+    int groupsShown = 0;
+    sorted.fillStarts(lists.bucketStart, groupsShown);
+    showSortedGroups(groupsShown);
+    // Closing tells whether the buffered lines reached the disk.
+    const bool linesWritten =
+        sorted.forEachBlock([&](std::string_view lines) { return lists.sorted.write(lines); });
+    if (!linesWritten || !lists.sorted.close() ||
+        !lists.sorted.open(lists.sortedPath, platform::OpenMode::Update) ||
+        !lists.sorted.seek(sorted.bytes())) {
+        return SortEnd::SortedUnwritten;
+    }
+    return SortEnd::Done;
+}
+
+// A work or sorted file that could not be written whole would make old
+// names look new, so the sort then fails as for a file that cannot be made;
+// a sort that runs out of memory fails as the old list's.
+SortEnd sortOldList(SortedOldList& lists, platform::BinaryFile& oldList, platform::BinaryFile& work,
+                    const std::string& workPath, CompareMode mode) {
     try {
-        sorted = sortRecords(readWorkRecords(work));
+        if (mode == CompareMode::Screens) return sortThroughWorkFile(lists, oldList, work, workPath);
+        readOldList(oldList, OldListSinks{lists.oldNames});
+        return SortEnd::Done;
     } catch (const std::bad_alloc&) {
         return SortEnd::NoMemory;
     }
-    work.close();
-    platform::removeFile(workPath);
-    // Closing tells whether the buffered lines reached the disk.
-    if (!lists.sorted.write(sorted->lines) || !lists.sorted.close() ||
-        !lists.sorted.open(lists.sortedPath, platform::OpenMode::Update) ||
-        !lists.sorted.seek(static_cast<int64_t>(sorted->lines.size()))) {
-        return SortEnd::SortedUnwritten;
-    }
-    lists.bucketStart = sorted->bucketStart;
-    return SortEnd::Done;
 }
 
 std::optional<SortedOldList> fail(SortedOldList& lists, const std::string& workPath,
@@ -185,52 +271,41 @@ std::optional<std::string_view> entryNameColumn(std::string_view piece) {
 }
 
 SortedNames sortNameColumns(std::string_view records) {
-    // A stable counting sort by the leading character: the old order stays
-    // inside each group, the cost is linear, and each name is written once,
-    // straight into its place.
-    const auto columnAt = [&](std::size_t at) { return records.substr(at, kColumnBytes); };
-    const auto forEachEntry = [&](auto&& onEntry) {
-        for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
-            const std::string_view column = columnAt(at);
-            if (entryNameColumn(column)) onEntry(bucketSlot(column[0]), platform::trimmedView(column));
-        }
-    };
-    std::array<std::size_t, kBucketSlots + 1> firstByte{};
-    forEachEntry([&](int slot, std::string_view name) {
-        firstByte[slot + 1] += name.size() + 2;
-    });
-    SortedNames sorted;
-    for (int slot = 0; slot < kBucketSlots; ++slot) {
-        if (firstByte[slot + 1] > 0) {
-            sorted.bucketStart[slot] = static_cast<int64_t>(firstByte[slot]);
-            if (kFirstGroupChar + slot <= 'Z') ++sorted.groupsShown;
-        }
-        firstByte[slot + 1] += firstByte[slot];
+    // Grouped by the leading character as the names come: the old order
+    // stays inside each group, the cost is linear.
+    SortedLines lines;
+    for (std::size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
+        const std::string_view column = records.substr(at, kColumnBytes);
+        if (entryNameColumn(column)) lines.add(column);
     }
-    sorted.lines.resize(firstByte[kBucketSlots]);
-    forEachEntry([&](int slot, std::string_view name) {
-        std::size_t& at = firstByte[slot];
-        sorted.lines.replace(at, name.size(), name);
-        sorted.lines.replace(at + name.size(), 2, kCrLf);
-        at += name.size() + 2;
+    SortedNames sorted;
+    lines.fillStarts(sorted.bucketStart, sorted.groupsShown);
+    lines.forEachBlock([&](std::string_view block) {
+        sorted.lines += block;
+        return true;
     });
     return sorted;
 }
 
 std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
                                              const std::string& oldListPath,
-                                             const FailureSink& failed) {
+                                             const FailureSink& failed, CompareMode mode) {
     SortedOldList lists;
-    lists.sortedPath = runFile("sorted.txt");
-    const std::string workPath = runFile("varo.$$$");
+    std::string workPath;
+    if (mode == CompareMode::Screens) {
+        lists.sortedPath = runFile("sorted.txt");
+        workPath = runFile("varo.$$$");
+    }
     platform::BinaryFile oldList;
     platform::BinaryFile work;
-    if (const auto unopened = openFiles(lists, oldList, work, newListPath, oldListPath, workPath)) {
+    if (const auto unopened =
+            openFiles(lists, oldList, work, newListPath, oldListPath, workPath, mode)) {
         work.close();
         return fail(lists, workPath, failed, "Could not open:", *unopened);
     }
-    const ui::WindowId window = openProgressWindow();
-    const SortEnd end = writeSortedList(lists, oldList, work, workPath);
+    const ui::WindowId window =
+        mode == CompareMode::Screens ? openProgressWindow() : ui::kNoWindow;
+    const SortEnd end = sortOldList(lists, oldList, work, workPath, mode);
     work.close();
     std::optional<SortedOldList> result;
     if (end == SortEnd::Done) {
@@ -240,7 +315,7 @@ std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
     } else {
         fail(lists, workPath, failed, "Could not open:", end == SortEnd::WorkUnwritten ? workPath : lists.sortedPath);
     }
-    ui::closeWindow(window);
+    if (window != ui::kNoWindow) ui::closeWindow(window);
     return result;
 }
 

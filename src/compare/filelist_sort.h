@@ -1,8 +1,8 @@
 // The old filelist of a comparison reduced to the names of its file entries:
-// the sorted list "sorted.txt", one name per line (CR LF), grouped by the
-// leading character in ascending order, the old order kept inside a group,
-// and a table of where each group starts. The comparison then searches only
-// the group of each new entry's leading character.
+// the base names held in memory for the comparison's lookups and, on the
+// screens, the sorted list "sorted.txt", one name per line (CR LF), grouped
+// by the leading character in ascending order, the old order kept inside a
+// group, with a table of where each group starts.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "compare/old_names.h"
 #include "filelist/list_choice.h"
 #include "platform/files.h"
 
@@ -43,25 +44,36 @@ struct SortedNames {
 };
 SortedNames sortNameColumns(std::string_view records);
 
-// What the sort hands to the report: both files open, the new list at its
-// start, and the group table of the sorted list.
+// What the sort hands to the report: the new list open at its start, the
+// sorted list open with its group table (on the screens), and the old names
+// gathered while the old list was read, so that the report looks them up in
+// memory instead of reading the sorted list back.
 struct SortedOldList {
     platform::BinaryFile newList;
     platform::BinaryFile sorted;
     std::string sortedPath;
     BucketTable bucketStart{};
+    OldNames oldNames;
 };
 
 using filelist::FailureSink;
 
-// Opens the new list, the old list (read only: a list that may not be written
-// is compared all the same), "sorted.txt" and its work file "varo.$$$" in the
-// run directory, and writes the sorted list with a progress window. Nothing
-// when it failed: it has told `failed` ("Could not open:" or "Not enough
-// memory to read:") and removed its files. The work file is gone either way.
+// Where a comparison runs: on the screens, with its windows and the work
+// files of the old list, "varo.$$$" and the sorted list "sorted.txt"; or for
+// the command line, which draws nothing and needs no work file, since the
+// old names are held in memory all the same.
+enum class CompareMode { Screens, CommandLine };
+
+// Opens the new list and the old list (read only: a list that may not be
+// written is compared all the same) and gathers the old names; on the
+// screens also "sorted.txt" and its work file "varo.$$$" in the run
+// directory, writing the sorted list with a progress window. Nothing when it
+// failed: it has told `failed` ("Could not open:" or "Not enough memory to
+// read:") and removed its files. The work file is gone either way.
 std::optional<SortedOldList> sortOldFilelist(const std::string& newListPath,
                                              const std::string& oldListPath,
-                                             const FailureSink& failed);
+                                             const FailureSink& failed,
+                                             CompareMode mode = CompareMode::Screens);
 
 // Closes the sorted list and deletes it.
 void discardSortedList(SortedOldList& lists);

@@ -31,14 +31,17 @@ std::optional<Comparison> compareFilelists(const settings::Config& config,
 std::string comparisonLogText(const Comparison& comparison);
 
 // Lists and writes the new files to `reportPath`, reading the new list from
-// its start and looking each name up in its group of the sorted list; Esc
-// stops early. The report is written under a temporary name beside it and
-// renamed over it when complete. Ends with a key and the sorted list deleted.
-// Gives the number of new files (the report is deleted when there are none),
-// or nothing when it could not be written (told to `failed`; an old report
-// then stays as it was).
+// its start and looking each name up among the old names; Esc
+// stops early. On the screens the new files scroll through the report
+// window as they are found, and a key ends it; the command line shows
+// nothing and prints the report once it is complete. The report is written
+// under a temporary name beside it and renamed over it when complete. Ends
+// with the sorted list deleted. Gives the number of new files (the report is
+// deleted when there are none), or nothing when it could not be written
+// (told to `failed`; an old report then stays as it was).
 std::optional<int64_t> reportNewFiles(SortedOldList& lists, const FailureSink& failed,
-                                      const std::string& reportPath = "differ.txt");
+                                      const std::string& reportPath = "differ.txt",
+                                      CompareMode mode = CompareMode::Screens);
 
 // The prompt "Rename DIFFER.TXT to:". A name given is taken relative to the
 // current directory; a file of that name is replaced by the report, a

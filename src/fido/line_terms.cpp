@@ -10,11 +10,6 @@ namespace fido {
 namespace {
 
 constexpr std::size_t kPickWidth = 12;
-constexpr std::size_t kNameColumnWidth = 13;
-
-bool isAsciiAlnum(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 bool isSizeSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -40,22 +35,6 @@ int32_t sizeField(std::string_view line) {
     rest = rest.substr(0, rest.find(' '));
     const long value = platform::leadingNumber(rest);
     return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-bool isFileEntry(std::string_view line) {
-    return line.size() >= kNameColumnWidth && isAsciiAlnum(line[0]) &&
-           line[kNameColumnWidth - 1] == ' ' &&
-           nameColumn(line).find('.') != std::string_view::npos;
-}
-
-std::string_view nameColumn(std::string_view line) { return line.substr(0, kNameColumnWidth); }
-
-// A byte loop: names are short, and find_first_of would search its set
-// once for every byte.
-std::string_view baseName(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != '.' && text[end] != ' ') ++end;
-    return text.substr(0, end);
 }
 
 }  // namespace fido

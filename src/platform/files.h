@@ -70,6 +70,9 @@ public:
     bool atEnd();
     // A write error was seen since the file was opened.
     bool failed() const { return failed_; }
+    // The open file's descriptor, for mapping its bytes (platform/mapped_file.h);
+    // -1 when none is open.
+    int descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
 
 private:
     enum class LastOp { None, Reading, Writing };

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "platform/files.h"
@@ -151,6 +152,39 @@ void MappedFile::release(std::size_t offset, std::size_t count) const {
 
 bool MappedFile::wasCut() const {
     return guard_ >= 0 && guards[static_cast<std::size_t>(guard_)].cut.load();
+}
+
+bool forEachMappedWindow(const BinaryFile& file,
+                         const std::function<bool(std::string_view)>& onWindow) {
+    // Large enough that a mapping costs little beside the bytes it brings,
+    // small enough to stay out of the memory a comparison is measured by.
+    constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
+    const int fd = file.descriptor();
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) return false;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<char[]> buffer;
+    for (std::size_t at = 0; at < size; at += kWindowBytes) {
+        const std::size_t length = std::min(kWindowBytes, size - at);
+        void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                            static_cast<off_t>(at));
+        bool goOn = false;
+        if (mapped != MAP_FAILED) {
+            const int guard = takeGuard(static_cast<const char*>(mapped), length);
+            goOn = onWindow(std::string_view(static_cast<const char*>(mapped), length));
+            releaseGuard(guard);
+            munmap(mapped, length);
+        } else {
+            if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kWindowBytes);
+            const ssize_t got = pread(fd, buffer.get(), length, static_cast<off_t>(at));
+            if (got < 0) return false;
+            if (got == 0) return true;  // cut short since: that is its end
+            goOn = onWindow(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+            if (goOn && static_cast<std::size_t>(got) < length) return true;
+        }
+        if (!goOn) return false;
+    }
+    return true;
 }
 
 void MappedFile::close() {

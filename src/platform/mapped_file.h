@@ -7,12 +7,25 @@
 // reader takes the pass as one over a file that shrank under it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/input_file.h"
 
 namespace platform {
+
+class BinaryFile;
+
+// The bytes of an open file from its start to its end as it is now, handed
+// to `onWindow` a few MiB at a time, each window mapped rather than copied
+// into a buffer and let go before the next (so that a large list never lies
+// in memory whole), until onWindow returns false. A window that cannot be
+// mapped is read instead. False when reading stopped before the end: onWindow
+// said so, or the file could not be read. Bytes of a file cut short in place
+// while a window is mapped read as zeros, as for MappedFile.
+bool forEachMappedWindow(const BinaryFile& file,
+                         const std::function<bool(std::string_view)>& onWindow);
 
 class MappedFile {
 public:

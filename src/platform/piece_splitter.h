@@ -83,6 +83,7 @@ template <typename OnLineFeed>
 bool forEachLineFeed(const char* bytes, std::size_t size, OnLineFeed&& onLineFeed) {
     std::size_t at = 0;
 #if defined(__SSE2__)
+    constexpr std::size_t kAhead = 2048;
     const __m128i feed = _mm_set1_epi8('\n');
     const auto maskOf = [&feed](const char* from) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -90,6 +91,9 @@ bool forEachLineFeed(const char* bytes, std::size_t size, OnLineFeed&& onLineFee
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed))));
     };
     for (; at + 64 <= size; at += 64) {
+        // Asked for well ahead: the processor's own fetching ahead stops at
+        // the end of each page of memory.
+        if (at + kAhead < size) __builtin_prefetch(bytes + at + kAhead);
         uint64_t mask = maskOf(bytes + at) | maskOf(bytes + at + 16) << 16 |
                         maskOf(bytes + at + 32) << 32 | maskOf(bytes + at + 48) << 48;
         for (; mask != 0; mask &= mask - 1) {

@@ -107,7 +107,15 @@ int unicodeToCp437(char32_t codePoint) {
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char b : bytes) appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(b)));
+    // Printable ASCII is its own glyph: taken a run at a time.
+    const auto printable = [](char b) { return b >= 0x20 && b < 0x7F; };
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = at;
+        while (end < bytes.size() && printable(bytes[end])) ++end;
+        out.append(bytes.substr(at, end - at));
+        if (end < bytes.size()) appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(bytes[end++])));
+        at = end;
+    }
     return out;
 }
 

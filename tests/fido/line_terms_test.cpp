@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,57 @@ TEST(LineTerms, FileEntriesAndBaseNames) {
     EXPECT_EQ(fido::baseName("NODELIST.ZIP  12"), "NODELIST");
     EXPECT_EQ(fido::baseName("README hello"), "README");
     EXPECT_EQ(fido::baseName("NOEXT"), "NOEXT");
+}
+
+// The '.' may lie at any place of the first 12, in either word of eight
+// bytes looked at; a byte that differs from it only in its top bit is none.
+TEST(LineTerms, AFileEntryHasItsDotAnywhereInTheNameColumn) {
+    for (std::size_t dot = 1; dot < 12; ++dot) {
+        std::string line = "ABCDEFGHIJKL 1 a file\r\n";
+        line[dot] = '.';
+        EXPECT_TRUE(fido::isFileEntry(line)) << line;
+        line[dot] = '\xAE';
+        EXPECT_FALSE(fido::isFileEntry(line)) << line;
+    }
+    EXPECT_FALSE(fido::isFileEntry("ABCDEFGHIJKL.1 the dot as the 13th\r\n"));
+    EXPECT_FALSE(fido::isFileEntry("ABCDEFGHIJKL 1.ZIP\r\n"));
+}
+
+// Only an ASCII letter or digit starts an entry: not the bytes beside the
+// ranges of letters and digits, nor those that differ from a letter in the
+// top bit.
+TEST(LineTerms, AFileEntryStartsWithALetterOrADigit) {
+    for (const char first : {'A', 'Z', 'a', 'z', '0', '9'}) {
+        EXPECT_TRUE(fido::isFileEntry(std::string(1, first) + "BC.ZIP      1\r\n")) << first;
+    }
+    for (const char first : {'@', '[', '`', '{', '/', ':', '\xC1', '\xE1', '\xB0', ' '}) {
+        EXPECT_FALSE(fido::isFileEntry(std::string(1, first) + "BC.ZIP      1\r\n")) << first;
+    }
+}
+
+// The name may end at any byte of the eight looked at together, or after
+// them; bytes that differ from '.' or a blank only in their top bit (0xAE,
+// 0xA0) or that are zero are part of the name.
+TEST(LineTerms, BaseNamesEndAtTheFirstDotOrBlankWhereverItLies) {
+    const std::pair<std::string, std::string> cases[] = {
+        {".ZIP        1", ""},
+        {"A.ZIP        1", "A"},
+        {"ABCDEFG.ZIP  1", "ABCDEFG"},
+        {"ABCDEFGH.ZIP 1", "ABCDEFGH"},
+        {"ABCDEFGHI.ZI 1", "ABCDEFGHI"},
+        {"ABCDEFGHIJK. 1", "ABCDEFGHIJK"},
+        {"AB CD.ZIP    1", "AB"},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+        {"ABCDEFGHIJKLMNOP.", "ABCDEFGHIJKLMNOP"},
+        {"A\xAE\xA0.ZIP", "A\xAE\xA0"},
+        {std::string("A\0B\0C\0D\0E.ZIP", 13), std::string("A\0B\0C\0D\0E", 9)},
+        {"ABC", "ABC"},
+        {"", ""},
+    };
+    for (const auto& [text, base] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fido::baseName(text), base);
+    }
 }
 
 }  // namespace

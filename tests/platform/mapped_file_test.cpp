@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -80,6 +81,56 @@ TEST(MappedFile, OnlyPlainFilesOpen) {
     EXPECT_FALSE(mapped.open(dir / "fifo"));  // and it does not wait for a writer
     EXPECT_FALSE(mapped.open("/dev/zero"));
     EXPECT_FALSE(mapped.isOpen());
+}
+
+// A list of some MiB comes in windows that follow each other; the whole of
+// them is the file as it is when the reading starts, also when it was cut
+// short since it was opened; a reader that has seen enough stops it.
+TEST(MappedWindows, GiveTheWholeFileInTurn) {
+    ScratchDir dir;
+    std::string bytes;
+    for (int line = 0; bytes.size() < (std::size_t{9} << 20) + 123; ++line) {
+        bytes += "FILE" + std::to_string(line) + ".ZIP  1000  a file\r\n";
+    }
+    writeText(dir / "list", bytes);
+    platform::BinaryFile list;
+    ASSERT_TRUE(list.open(dir / "list", platform::OpenMode::Read));
+
+    std::string seen;
+    int windows = 0;
+    EXPECT_TRUE(platform::forEachMappedWindow(list, [&](std::string_view window) {
+        EXPECT_FALSE(window.empty());
+        seen += window;
+        ++windows;
+        return true;
+    }));
+    EXPECT_EQ(seen, bytes);
+    EXPECT_GT(windows, 1);
+
+    windows = 0;
+    EXPECT_FALSE(platform::forEachMappedWindow(list, [&](std::string_view) { return ++windows < 2; }));
+    EXPECT_EQ(windows, 2);
+
+    ASSERT_EQ(truncate((dir / "list").c_str(), 1000), 0);
+    seen.clear();
+    EXPECT_TRUE(platform::forEachMappedWindow(list, [&](std::string_view window) {
+        seen += window;
+        return true;
+    }));
+    EXPECT_EQ(seen, bytes.substr(0, 1000));
+}
+
+TEST(MappedWindows, AnEmptyOrClosedFileGivesNone) {
+    ScratchDir dir;
+    writeText(dir / "empty", "");
+    platform::BinaryFile file;
+    const auto none = [](std::string_view) {
+        ADD_FAILURE() << "a window of nothing";
+        return true;
+    };
+    EXPECT_FALSE(platform::forEachMappedWindow(file, none));
+    ASSERT_TRUE(file.open(dir / "empty", platform::OpenMode::Read));
+    EXPECT_TRUE(platform::forEachMappedWindow(file, none));
 }
 
 }  // namespace
