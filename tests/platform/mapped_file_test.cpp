@@ -120,6 +120,25 @@ TEST(MappedWindows, GiveTheWholeFileInTurn) {
     EXPECT_EQ(seen, bytes.substr(0, 1000));
 }
 
+TEST(MappedWindows, AFileCutShortWhileAWindowIsReadGivesZerosForWhatWasLost) {
+    ScratchDir dir;
+    const std::string bytes(std::size_t{6} << 20, 'A');  // two windows
+    writeText(dir / "list", bytes);
+    platform::BinaryFile list;
+    ASSERT_TRUE(list.open(dir / "list", platform::OpenMode::Read));
+    std::string seen;
+    EXPECT_TRUE(platform::forEachMappedWindow(list, [&](std::string_view window) {
+        if (seen.empty()) {
+            EXPECT_EQ(truncate((dir / "list").c_str(), 4096), 0);
+        }
+        seen += window;
+        return true;
+    }));
+    ASSERT_EQ(seen.size(), bytes.size());
+    EXPECT_EQ(seen.substr(0, 4096), std::string(4096, 'A'));
+    EXPECT_EQ(seen.find_first_not_of('\0', 4096), std::string::npos);
+}
+
 TEST(MappedWindows, AnEmptyOrClosedFileGivesNone) {
     ScratchDir dir;
     writeText(dir / "empty", "");
