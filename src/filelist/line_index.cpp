@@ -7,6 +7,7 @@
 
 #include "filelist/chosen_list.h"
 #include "platform/block_search.h"
+#include "platform/mapped_file.h"
 #include "platform/piece_reader.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
@@ -241,7 +242,18 @@ int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text
     if (text.empty() || from < 0 || from > last) return -1;
     const platform::BlockSearch search(text, platform::LetterCase::Folded);
     const int64_t* starts = index.offsets.get();
-    std::vector<char> block(kBlockBytes);
+    // The list is searched where it is mapped; one that cannot be mapped is
+    // read into a block.
+    platform::MappedFile mapped;
+    mapped.open(index.stream);
+    std::vector<char> block(mapped.isOpen() ? 0 : kBlockBytes);
+    const auto bytesAt = [&](int64_t begin, std::size_t size) {
+        if (!mapped.isOpen()) {
+            return std::string_view(block.data(), index.stream.readAt(begin, block.data(), size));
+        }
+        const std::string_view all = mapped.bytes();
+        return all.substr(std::min(all.size(), static_cast<std::size_t>(begin)), size);
+    };
     for (int64_t line = from; line <= last;) {
         // Whole lines only, so that no match is cut off by the end of a block.
         const int64_t begin = starts[line];
@@ -249,16 +261,17 @@ int64_t findLineWith(const LineIndex& index, int64_t from, std::string_view text
             std::upper_bound(starts + line + 1, starts + last + 2, begin + int64_t{kBlockBytes});
         const int64_t next = std::max(line + 1, limit - starts - 1);
         const std::size_t size =
-            std::min(block.size(), static_cast<std::size_t>(starts[next] - begin));
-        const std::size_t got = index.stream.readAt(begin, block.data(), size);
-        const std::string_view bytes(block.data(), got);
+            std::min(kBlockBytes, static_cast<std::size_t>(starts[next] - begin));
+        const std::string_view bytes = bytesAt(begin, size);
         for (std::size_t at = search.find(bytes, 0); at != std::string_view::npos;
              at = search.find(bytes, at + 1)) {
             const int64_t hit = begin + static_cast<int64_t>(at);
             const int64_t found = std::upper_bound(starts + line, starts + next, hit) - starts - 1;
             if (hit + static_cast<int64_t>(search.size()) <= starts[found + 1]) return found;
         }
-        if (got < size) return -1;  // the file has shrunk: nothing more to read
+        // The file has shrunk: nothing more to read.
+        if (bytes.size() < size) return -1;
+        mapped.release(static_cast<std::size_t>(begin), size);
         line = next;
         if (reached) reached(line - 1);
     }

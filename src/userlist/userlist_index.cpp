@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/mapped_file.h"
 #include "platform/system_error.h"
 #include "platform/words.h"
 #include "settings/config.h"
@@ -14,7 +15,6 @@ namespace userlist {
 namespace {
 
 constexpr const char* kListName = "fidouser.lst";
-constexpr std::size_t kBlockBytes = 1 << 16;
 
 bool isUpperLetter(int c) { return c >= 'A' && c <= 'Z'; }
 
@@ -23,14 +23,13 @@ int32_t int32At(const uint8_t* bytes) {
                                 static_cast<uint32_t>(platform::wordAt(bytes + 2)) << 16);
 }
 
-std::vector<IndexRecord> scanList(platform::BinaryFile& list) {
+// The list is read where it is mapped, a window at a time.
+std::vector<IndexRecord> scanList(const platform::BinaryFile& list) {
     RunScanner scanner;
-    std::vector<uint8_t> block(kBlockBytes);
-    for (;;) {
-        const std::size_t got = list.read(block.data(), block.size());
-        scanner.feed(block.data(), got);
-        if (got < block.size()) break;
-    }
+    platform::forEachMappedWindow(list, [&scanner](std::string_view window) {
+        scanner.feed(reinterpret_cast<const uint8_t*>(window.data()), window.size());
+        return true;
+    });
     return scanner.records();
 }
 
