@@ -145,11 +145,6 @@ ListPieces newListPieces(std::string_view oldList, std::string_view diff) {
     return {.pieces = std::move(made).ended(), .header = std::move(firstLine)};
 }
 
-std::string_view nameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view directoryOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
@@ -167,7 +162,7 @@ std::string firstLineOfFile(const std::string& path) {
 
 // The name of the new list: the old list's name with the day as extension.
 std::string newListPath(std::string_view listPath, int day) {
-    const std::string_view name = nameOf(listPath);
+    const std::string_view name = platform::fileNameOf(listPath);
     char extension[8];
     std::snprintf(extension, sizeof extension, ".%03d", day);
     return std::string(directoryOf(listPath)) + std::string(name.substr(0, name.rfind('.'))) +
@@ -231,8 +226,8 @@ AppliedDiff applyNodediff(std::string_view oldList, std::string_view diff) {
 }
 
 Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPath) {
-    const std::string diffName(nameOf(diffPath));
-    const std::string listName(nameOf(listPath));
+    const std::string diffName(platform::fileNameOf(diffPath));
+    const std::string listName(platform::fileNameOf(listPath));
     platform::MappedFile diffBytes;
     platform::MappedFile listBytes;
     if (!diffBytes.open(diffPath)) {
@@ -252,10 +247,10 @@ Outcome applyNodediffFile(const std::string& listPath, const std::string& diffPa
     }
     const std::string target = newListPath(listPath, named ? *named : *stated);
     if (platform::fileExists(target)) {
-        return failed(std::string(nameOf(target)) + " is there already", std::string(kKeep));
+        return failed(std::string(platform::fileNameOf(target)) + " is there already", std::string(kKeep));
     }
     if (!platform::writeNewFile(target, made.pieces)) {
-        return failed("Could not write " + std::string(nameOf(target)),
+        return failed("Could not write " + std::string(platform::fileNameOf(target)),
                       "Check the disk; the nodelist is left as it was");
     }
     return Outcome{.path = target};

@@ -17,11 +17,6 @@ constexpr std::size_t kSniffBytes = 4096;
 constexpr int kHalfYear = 183;
 constexpr int kYearDays = 366;
 
-std::string_view nameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 Outcome nothingThere() {
     return failed("Wrong path to FIDOUSER.LST specified!", "Automatic name lookup disabled!");
 }
@@ -123,7 +118,7 @@ ListSource resolveListSource(const std::string& configured) {
         }
         return nodelistIn(configured, "*");
     }
-    if (nameOf(configured).find_first_of("*?") != std::string_view::npos) {
+    if (platform::fileNameOf(configured).find_first_of("*?") != std::string_view::npos) {
         std::string directory;
         std::string pattern;
         platform::splitMask(configured, directory, pattern);
@@ -139,7 +134,7 @@ ListSource resolveListSource(const std::string& configured) {
             return {SourceKind::Nodelist, Outcome{.path = configured}, directory, true};
         default:
             return {SourceKind::Userlist,
-                    failed(std::string(nameOf(configured)) + " is no user list or nodelist",
+                    failed(std::string(platform::fileNameOf(configured)) + " is no user list or nodelist",
                            "Automatic name lookup disabled!"),
                     directory};
     }

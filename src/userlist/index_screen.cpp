@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory.h"
 #include "ui/boxes.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -39,8 +40,6 @@ public:
 private:
     ui::WindowId window_ = ui::kNoWindow;
 };
-
-std::string_view nameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 void buildOnScreen(settings::Settings& settings, UserList& users,
                    const nodelist::ListSource& source, platform::Log& log) {
@@ -90,8 +89,8 @@ void startUserlistOnScreen(settings::Settings& settings, UserList& users, platfo
             ui::errorBox(step.outcome.failure, step.outcome.remedy);
             continue;
         }
-        ui::messageBox("Nodelist updated: " + std::string(nameOf(step.outcome.path)),
-                       "made from " + std::string(nameOf(step.diff)));
+        ui::messageBox("Nodelist updated: " + std::string(platform::fileNameOf(step.outcome.path)),
+                       "made from " + std::string(platform::fileNameOf(step.diff)));
     }
     buildOnScreen(settings, users, update.source, log);
 }
